@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/environment.h"
+#include "runtime/gateway_state.h"
+
+namespace kova {
+
+/// The one answer to a page's call: success carries the result's JSON, failure a JSON string
+/// (a command's error sentence, or a refusal in our own words).
+struct Answer {
+  bool ok = false;
+  std::string json;
+
+  static Answer success(std::string json) { return {true, std::move(json)}; }
+  static Answer failure(std::string_view sentence);
+};
+
+/// Maps the page's command names to the host commands. Stateless apart from the references it is
+/// given; the caller runs it on one thread at a time.
+class Dispatcher {
+ public:
+  Dispatcher(GatewayState& state, const Environment& env);
+
+  /// Runs the named command with the page's argument object. Nothing when the name is not a
+  /// command (the caller refuses it); a refusal answer for a bad argument, without running.
+  std::optional<Answer> dispatch(std::string_view command, const nlohmann::json& args);
+
+  /// Decodes one request, {"command": "...", "args": {...}}, and answers it; unknown commands and
+  /// malformed requests are refused, never thrown.
+  Answer handle(std::string_view request_json);
+
+ private:
+  GatewayState& state_;
+  const Environment& env_;
+};
+
+/// The refusal for a name that is not in the command table.
+Answer command_not_found(std::string_view command);
+
+}  // namespace kova

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/environment.h"
+#include "runtime/result.h"
+
+namespace kova {
+
+/// Where one standard stream of a child goes.
+enum class Stream { kInherit, kNull };
+
+/// One program run: the program (a path, or a bare name looked up along the environment's PATH),
+/// its arguments (without argv[0]) and its standard streams. Arguments are never joined into a
+/// shell string.
+struct Command {
+  std::string program;
+  std::vector<std::string> args;
+  Stream in = Stream::kInherit;
+  Stream out = Stream::kInherit;
+  Stream err = Stream::kInherit;
+};
+
+/// How a process ended, as returned by waitpid.
+class ExitStatus {
+ public:
+  explicit ExitStatus(int wait_status) : wait_status_(wait_status) {}
+  static ExitStatus exited(int code);
+  static ExitStatus signaled(int signal_number, bool core_dumped = false);
+
+  /// Exited normally with code 0.
+  bool success() const;
+  /// "exit status: 1", "signal: 9 (SIGKILL)", "signal: 6 (SIGABRT) (core dumped)".
+  std::string text() const;
+  int raw() const { return wait_status_; }
+
+ private:
+  int wait_status_;
+};
+
+/// A started child process. Dropping the handle releases it: the process is neither signalled
+/// nor waited for.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() = default;
+
+  pid_t pid() const { return pid_; }
+  /// Blocks until the process ends (retrying on EINTR); the status is kept and returned again later.
+  Result<ExitStatus> wait();
+  /// The status if the process has ended (collecting it), nothing while it runs.
+  Result<std::optional<ExitStatus>> try_wait();
+  /// SIGKILL, unless the status has already been collected (then a successful no-op).
+  Result<void> kill();
+
+ private:
+  pid_t pid_;
+  std::optional<ExitStatus> status_;
+};
+
+/// The full path of `name` along the environment's PATH: the first regular file (after following
+/// symlinks) that the user may execute. Nothing if PATH is unset, holds no match, or on any error.
+std::optional<std::string> find_on_path(const std::string& name, const Environment& env);
+
+/// Starts a program with the environment's variables. The child receives no descriptor of the
+/// launcher beyond 0, 1 and 2, and default signal dispositions. A failure to start is the system's
+/// error text, e.g. "No such file or directory (os error 2)".
+Result<Child> spawn(const Command& command, const Environment& env);
+
+/// Starts a program and waits for it to end.
+Result<ExitStatus> run(const Command& command, const Environment& env);
+
+}  // namespace kova

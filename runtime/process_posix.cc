@@ -1,0 +1,221 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "runtime/os_error.h"
+#include "runtime/process.h"
+
+namespace kova {
+namespace {
+
+const char* signal_name(int signal_number) {
+  switch (signal_number) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGILL: return "SIGILL";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGKILL: return "SIGKILL";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGALRM: return "SIGALRM";
+    case SIGTERM: return "SIGTERM";
+#ifdef SIGSTKFLT
+    case SIGSTKFLT: return "SIGSTKFLT";
+#endif
+    case SIGCHLD: return "SIGCHLD";
+    case SIGCONT: return "SIGCONT";
+    case SIGSTOP: return "SIGSTOP";
+    case SIGTSTP: return "SIGTSTP";
+    case SIGTTIN: return "SIGTTIN";
+    case SIGTTOU: return "SIGTTOU";
+    case SIGURG: return "SIGURG";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGXFSZ: return "SIGXFSZ";
+    case SIGVTALRM: return "SIGVTALRM";
+    case SIGPROF: return "SIGPROF";
+    case SIGWINCH: return "SIGWINCH";
+    case SIGIO: return "SIGIO";
+#ifdef SIGPWR
+    case SIGPWR: return "SIGPWR";
+#endif
+    case SIGSYS: return "SIGSYS";
+    default: return nullptr;
+  }
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Owns posix_spawn's two attribute objects so every exit path destroys them.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attr_);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  int prepare(const Command& command) {
+    const Stream streams[3] = {command.in, command.out, command.err};
+    for (int fd = 0; fd < 3; ++fd) {
+      if (streams[fd] != Stream::kNull) continue;
+      int flags = fd == 0 ? O_RDONLY : O_WRONLY;
+      if (int rc = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0)) return rc;
+    }
+    // The window toolkit and its helpers open descriptors without close-on-exec; close them all.
+    if (int rc = posix_spawn_file_actions_addclosefrom_np(&actions_, 3)) return rc;
+
+    // A launcher that ignores SIGPIPE (as network code does) must not pass that on to its children.
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    sigset_t empty;
+    sigemptyset(&empty);
+    if (int rc = posix_spawnattr_setsigdefault(&attr_, &defaults)) return rc;
+    if (int rc = posix_spawnattr_setsigmask(&attr_, &empty)) return rc;
+    return posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attr() const { return &attr_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+};
+
+}  // namespace
+
+ExitStatus ExitStatus::exited(int code) { return ExitStatus((code & 0xff) << 8); }
+
+ExitStatus ExitStatus::signaled(int signal_number, bool core_dumped) {
+  return ExitStatus((signal_number & 0x7f) | (core_dumped ? 0x80 : 0));
+}
+
+bool ExitStatus::success() const { return WIFEXITED(wait_status_) && WEXITSTATUS(wait_status_) == 0; }
+
+std::string ExitStatus::text() const {
+  if (WIFEXITED(wait_status_)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status_));
+  if (WIFSIGNALED(wait_status_)) {
+    int number = WTERMSIG(wait_status_);
+    std::string text = "signal: " + std::to_string(number);
+    if (const char* name = signal_name(number)) text += std::string(" (") + name + ")";
+    if (WCOREDUMP(wait_status_)) text += " (core dumped)";
+    return text;
+  }
+  return "unrecognised wait status: " + std::to_string(wait_status_);
+}
+
+Child::Child(Child&& other) noexcept : pid_(other.pid_), status_(other.status_) { other.pid_ = -1; }
+
+Child& Child::operator=(Child&& other) noexcept {
+  pid_ = other.pid_;
+  status_ = other.status_;
+  other.pid_ = -1;
+  return *this;
+}
+
+Result<ExitStatus> Child::wait() {
+  if (status_) return *status_;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) return Error{os_error_text(errno)};
+  }
+  status_ = ExitStatus(status);
+  return *status_;
+}
+
+Result<std::optional<ExitStatus>> Child::try_wait() {
+  if (status_) return std::optional<ExitStatus>(*status_);
+  int status = 0;
+  pid_t rc;
+  do {
+    rc = waitpid(pid_, &status, WNOHANG);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) return Error{os_error_text(errno)};
+  if (rc == 0) return std::optional<ExitStatus>();
+  status_ = ExitStatus(status);
+  return std::optional<ExitStatus>(*status_);
+}
+
+Result<void> Child::kill() {
+  if (status_) return {};
+  if (::kill(pid_, SIGKILL) != 0) return Error{os_error_text(errno)};
+  return {};
+}
+
+std::optional<std::string> find_on_path(const std::string& name, const Environment& env) {
+  auto path = env.get("PATH");
+  if (!path || name.empty()) return std::nullopt;
+  size_t start = 0;
+  while (start <= path->size()) {
+    size_t end = path->find(':', start);
+    if (end == std::string::npos) end = path->size();
+    // An empty element means the current directory, as for the shell.
+    std::string dir = end > start ? path->substr(start, end - start) : ".";
+    std::string candidate = dir + "/" + name;
+    if (is_executable_file(candidate)) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+Result<Child> spawn(const Command& command, const Environment& env) {
+  std::string program = command.program;
+  if (program.find('/') == std::string::npos) {
+    auto found = find_on_path(program, env);
+    if (!found) return Error{os_error_text(ENOENT)};
+    program = *found;
+  }
+
+  std::vector<std::string> environment = env.child_environment();
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> arguments;
+  arguments.reserve(command.args.size() + 1);
+  arguments.push_back(command.program);
+  arguments.insert(arguments.end(), command.args.begin(), command.args.end());
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  SpawnSetup setup;
+  if (int rc = setup.prepare(command)) return Error{os_error_text(rc)};
+  pid_t pid = 0;
+  // posix_spawn reports its failure as the return value, not through errno.
+  int rc = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), envp.data());
+  if (rc != 0) return Error{os_error_text(rc)};
+  return Child(pid);
+}
+
+Result<ExitStatus> run(const Command& command, const Environment& env) {
+  auto child = spawn(command, env);
+  if (!child) return Error{child.error()};
+  return child->wait();
+}
+
+}  // namespace kova

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the launcher needs, only those that are missing.
+#   scripts/setup.sh run    what building and running the launcher needs
+#   scripts/setup.sh test   that plus what the tests need
+set -euo pipefail
+
+build=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+       nlohmann-json3-dev libgtest-dev libbenchmark-dev xdg-utils)
+test=(xvfb xauth x11-utils xdotool dbus-x11 chromium webkit2gtk-driver procps curl
+      desktop-file-utils appstream dpkg-dev file)
+
+case "${1:-test}" in
+  run) wanted=("${build[@]}") ;;
+  test) wanted=("${build[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+command -v node >/dev/null && command -v npm >/dev/null || [ "${1:-test}" = run ] || wanted+=(nodejs npm)
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"

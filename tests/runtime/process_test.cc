@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "runtime/os_error.h"
+#include "runtime/process.h"
+#include "tests/support/test_support.h"
+
+namespace kova {
+namespace {
+
+using testing::TempDir;
+using testing::read_file;
+using testing::write_script;
+
+TEST(ExitStatusText, MatchesThePlatformWording) {
+  struct Case {
+    ExitStatus status;
+    const char* text;
+    bool success;
+  };
+  const Case cases[] = {
+      {ExitStatus::exited(0), "exit status: 0", true},
+      {ExitStatus::exited(1), "exit status: 1", false},
+      {ExitStatus::exited(255), "exit status: 255", false},
+      {ExitStatus::signaled(SIGKILL), "signal: 9 (SIGKILL)", false},
+      {ExitStatus::signaled(SIGTERM), "signal: 15 (SIGTERM)", false},
+      {ExitStatus::signaled(SIGSEGV, true), "signal: 11 (SIGSEGV) (core dumped)", false},
+      {ExitStatus::signaled(40), "signal: 40", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.status.text(), c.text);
+    EXPECT_EQ(c.status.success(), c.success) << c.text;
+  }
+}
+
+TEST(OsErrorText, MessageThenNumber) {
+  EXPECT_EQ(os_error_text(ENOENT), "No such file or directory (os error 2)");
+  EXPECT_EQ(os_error_text(EACCES), "Permission denied (os error 13)");
+}
+
+class Processes : public ::testing::Test {
+ protected:
+  TempDir dir;
+  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
+};
+
+TEST_F(Processes, RealStatusesOfRealChildren) {
+  write_script(dir / "bin/exit3", "exit 3\n");
+  write_script(dir / "bin/killself", "kill -9 $$\n");
+  auto exited = run({"exit3"}, env);
+  ASSERT_TRUE(exited.ok()) << exited.error();
+  EXPECT_EQ(exited->text(), "exit status: 3");
+  auto killed = run({"killself"}, env);
+  ASSERT_TRUE(killed.ok()) << killed.error();
+  EXPECT_EQ(killed->text(), "signal: 9 (SIGKILL)");
+}
+
+TEST_F(Processes, StartFailuresCarryTheSystemText) {
+  testing::write_file(dir / "bin/not-executable", "#!/bin/sh\n", 0644);
+  struct Case {
+    std::string program;
+    const char* error;
+  };
+  const Case cases[] = {
+      {dir / "missing", "No such file or directory (os error 2)"},
+      {"missing-on-path", "No such file or directory (os error 2)"},
+      {dir / "bin/not-executable", "Permission denied (os error 13)"},
+  };
+  for (const auto& c : cases) {
+    auto child = spawn({c.program}, env);
+    ASSERT_FALSE(child.ok()) << c.program;
+    EXPECT_EQ(child.error(), c.error) << c.program;
+  }
+}
+
+TEST_F(Processes, ArgumentsAndEnvironmentArriveUnchanged) {
+  write_script(dir / "bin/record", "printf '%s|' \"$@\" > \"$HOME/args\"\necho \"$PATH\" > \"$HOME/path\"\n");
+  testing::write_file(dir / "home/.keep", "");
+  auto status = run({"record", {"two words", "$HOME", "'; rm -rf /"}}, env);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(read_file(dir / "home/args"), "two words|$HOME|'; rm -rf /|");
+  EXPECT_EQ(read_file(dir / "home/path"), *env.get("PATH") + "\n");
+}
+
+TEST_F(Processes, ChildSeesOnlyStandardDescriptors) {
+  int devnull = open("/dev/null", O_RDONLY);
+  int leaked = fcntl(devnull, F_DUPFD, 50);  // deliberately without close-on-exec
+  close(devnull);
+  ASSERT_GE(leaked, 50);
+  testing::write_file(dir / "home/.keep", "");
+  auto status = run({"sh", {"-c", "ls /proc/self/fd > \"$HOME/fds\""}}, env);
+  close(leaked);
+  ASSERT_TRUE(status.ok()) << status.error();
+  // 0-2, plus the descriptor ls opens to read the folder.
+  EXPECT_EQ(read_file(dir / "home/fds"), "0\n1\n2\n3\n");
+}
+
+TEST_F(Processes, NullStreamsSwallowOutput) {
+  write_script(dir / "bin/noisy", "head -c 5000000 /dev/zero\nhead -c 5000000 /dev/zero >&2\nread x\n");
+  auto status = run({"noisy", {}, Stream::kNull, Stream::kNull, Stream::kNull}, env);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(status->text(), "exit status: 1") << "read from the null device sees end of input";
+}
+
+TEST_F(Processes, KillWaitAndPollLifecycle) {
+  write_script(dir / "bin/sleeper", "exec sleep 30\n");
+  auto child = spawn({"sleeper"}, env);
+  ASSERT_TRUE(child.ok()) << child.error();
+  pid_t pid = child->pid();
+  auto running = child->try_wait();
+  ASSERT_TRUE(running.ok());
+  EXPECT_FALSE(running.value().has_value());
+  ASSERT_TRUE(child->kill().ok());
+  auto status = child->wait();
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status->text(), "signal: 9 (SIGKILL)");
+  EXPECT_FALSE(testing::process_exists(pid)) << "a waited child leaves no zombie";
+  EXPECT_TRUE(child->kill().ok()) << "killing a collected child is a no-op";
+  auto again = child->try_wait();
+  ASSERT_TRUE(again.ok());
+  ASSERT_TRUE(again.value().has_value());
+  EXPECT_EQ(again.value()->text(), "signal: 9 (SIGKILL)") << "the status is kept";
+}
+
+TEST_F(Processes, ReleasingAHandleLeavesTheProcessRunning) {
+  write_script(dir / "bin/sleeper", "exec sleep 30\n");
+  pid_t pid;
+  {
+    auto child = spawn({"sleeper"}, env);
+    ASSERT_TRUE(child.ok());
+    pid = child->pid();
+  }
+  EXPECT_TRUE(testing::process_exists(pid));
+  EXPECT_FALSE(testing::is_zombie(pid));
+  Child reclaimed(pid);
+  ASSERT_TRUE(reclaimed.kill().ok());
+  ASSERT_TRUE(reclaimed.wait().ok());
+}
+
+TEST_F(Processes, ChildDoesNotInheritIgnoredSigpipe) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  testing::write_file(dir / "home/.keep", "");
+  write_script(dir / "bin/sigpipe", "grep SigIgn /proc/self/status > \"$HOME/ign\"\n");
+  auto status = run({"sigpipe"}, env);
+  sigaction(SIGPIPE, &previous, nullptr);
+  ASSERT_TRUE(status.ok());
+  std::string line = read_file(dir / "home/ign");
+  unsigned long mask = std::stoul(line.substr(line.find(':') + 1), nullptr, 16);
+  EXPECT_EQ(mask & (1ul << (SIGPIPE - 1)), 0ul) << line;
+}
+
+}  // namespace
+}  // namespace kova

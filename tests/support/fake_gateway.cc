@@ -1,0 +1,163 @@
+// A stand-in for the gateway on 127.0.0.1:18792, for tests and benchmarks.
+//
+//   fake_gateway [--status N] [--mode answer|silent|garbage|close] [--header-delay-ms N]
+//                [--start-delay-ms N] [--exit-after-ms N] [--exit-code N] [--kill-self-after-ms N]
+//                [--ready-file PATH] [--log-file PATH] [--port N] [ignored words...]
+//
+// Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
+// which is what pkill matches on. Exits 3 with a message when the port is taken.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Options {
+  int status = 200;
+  std::string mode = "answer";
+  int header_delay_ms = 0;
+  int start_delay_ms = 0;
+  int exit_after_ms = -1;
+  int exit_code = 0;
+  int kill_self_after_ms = -1;
+  std::string ready_file;
+  std::string log_file;
+  int port = 18792;
+};
+
+using Clock = std::chrono::steady_clock;
+
+void write_all(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string read_request(int fd) {
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    request.append(buffer, static_cast<size_t>(n));
+  }
+  return request;
+}
+
+void log_request(const Options& options, const std::string& request) {
+  if (options.log_file.empty()) return;
+  std::string line = request.substr(0, request.find("\r\n")) + "\n";
+  int fd = open(options.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  while (write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
+  }
+  close(fd);
+}
+
+void serve(const Options& options, int client) {
+  std::string request = read_request(client);
+  log_request(options, request);
+  if (options.mode == "silent") {
+    // Hold the connection open without a word until the client gives up.
+    char byte;
+    pollfd p{client, POLLIN, 0};
+    while (poll(&p, 1, 5000) > 0 && recv(client, &byte, 1, 0) > 0) {
+    }
+    return;
+  }
+  if (options.mode == "close") return;
+  if (options.header_delay_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.header_delay_ms));
+  }
+  if (options.mode == "garbage") {
+    write_all(client, "\x01\x02 this is not HTTP \xff\xfe\r\n\r\n");
+    return;
+  }
+  std::string body = options.status == 204 ? "" : "ok";
+  write_all(client, "HTTP/1.1 " + std::to_string(options.status) + " Fake\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+int parse_int(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto take = [&] { ++i; return next; };
+    if (!next) continue;
+    if (arg == "--status") options.status = parse_int(take());
+    else if (arg == "--mode") options.mode = take();
+    else if (arg == "--header-delay-ms") options.header_delay_ms = parse_int(take());
+    else if (arg == "--start-delay-ms") options.start_delay_ms = parse_int(take());
+    else if (arg == "--exit-after-ms") options.exit_after_ms = parse_int(take());
+    else if (arg == "--exit-code") options.exit_code = parse_int(take());
+    else if (arg == "--kill-self-after-ms") options.kill_self_after_ms = parse_int(take());
+    else if (arg == "--ready-file") options.ready_file = take();
+    else if (arg == "--log-file") options.log_file = take();
+    else if (arg == "--port") options.port = parse_int(take());
+  }
+  signal(SIGPIPE, SIG_IGN);
+
+  auto started = Clock::now();
+  auto deadline_reached = [&](int ms) {
+    return ms >= 0 && Clock::now() - started >= std::chrono::milliseconds(ms);
+  };
+  auto check_exit = [&] {
+    if (deadline_reached(options.kill_self_after_ms)) raise(SIGKILL);
+    if (deadline_reached(options.exit_after_ms)) std::exit(options.exit_code);
+  };
+
+  while (options.start_delay_ms > 0 && !deadline_reached(options.start_delay_ms)) {
+    check_exit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(options.port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(server, 64) != 0) {
+    std::fprintf(stderr, "fake_gateway: cannot listen on 127.0.0.1:%d: %s\n", options.port,
+                 std::strerror(errno));
+    return 3;
+  }
+  if (!options.ready_file.empty()) {
+    int fd = open(options.ready_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) close(fd);
+  }
+
+  for (;;) {
+    check_exit();
+    pollfd p{server, POLLIN, 0};
+    if (poll(&p, 1, 10) <= 0) continue;
+    int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    serve(options, client);
+    close(client);
+  }
+}

@@ -1,0 +1,113 @@
+#include "tests/support/test_support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace kova::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "kova-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void write_file(const std::string& path, const std::string& content, unsigned mode) {
+  fs::create_directories(fs::path(path).parent_path());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+  }
+  chmod(path.c_str(), mode);
+}
+
+void write_script(const std::string& path, const std::string& body) {
+  write_file(path, "#!/bin/sh\n" + body, 0755);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+bool file_exists(const std::string& path) { return fs::exists(path); }
+
+FixedEnvironment test_environment(const std::string& tools_dir, const std::string& home_dir) {
+  return FixedEnvironment({"PATH=" + tools_dir + ":/usr/bin:/bin", "HOME=" + home_dir, "LC_ALL=C"});
+}
+
+std::string fake_gateway_path() { return KOVA_FAKE_GATEWAY; }
+
+bool gateway_port_in_use() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(18792);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+FakeGateway::FakeGateway(std::vector<std::string> options) {
+  if (gateway_port_in_use()) {
+    throw std::runtime_error(
+        "127.0.0.1:18792 is held by another program; stop it before running these tests");
+  }
+  std::string ready = dir_ / "ready";
+  options.push_back("--ready-file");
+  options.push_back(ready);
+  Command command{fake_gateway_path(), options};
+  auto child = spawn(command, system_environment());
+  if (!child) throw std::runtime_error("cannot start the fake gateway: " + child.error());
+  child_.emplace(std::move(child.value()));
+  for (int i = 0; i < 1000; ++i) {
+    if (file_exists(ready)) return;
+    auto ended = child_->try_wait();
+    if (ended.ok() && ended.value()) {
+      throw std::runtime_error("the fake gateway exited: " + ended.value()->text());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  stop();
+  throw std::runtime_error("the fake gateway did not start listening within 5 s");
+}
+
+FakeGateway::~FakeGateway() { stop(); }
+
+void FakeGateway::stop() {
+  if (!child_) return;
+  (void)child_->kill();
+  (void)child_->wait();
+  child_.reset();
+}
+
+bool process_exists(pid_t pid) { return kill(pid, 0) == 0; }
+
+bool is_zombie(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  size_t close_paren = stat.rfind(')');
+  return close_paren != std::string::npos && close_paren + 2 < stat.size() &&
+         stat[close_paren + 2] == 'Z';
+}
+
+}  // namespace kova::testing

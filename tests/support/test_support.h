@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/environment.h"
+#include "runtime/process.h"
+
+namespace kova::testing {
+
+/// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  /// path()/relative
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+/// Writes a file (creating parent folders) with the given mode.
+void write_file(const std::string& path, const std::string& content, unsigned mode = 0644);
+/// Writes an executable shell script.
+void write_script(const std::string& path, const std::string& body);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+/// An environment with only PATH (the test's tool folder and the system folders that the fake
+/// tools need) and HOME (a temporary folder), and no account-database home.
+FixedEnvironment test_environment(const std::string& tools_dir, const std::string& home_dir);
+
+/// Time that moves only when someone sleeps or advances it.
+class FakeClock : public Clock {
+ public:
+  TimePoint now() override { return now_; }
+  void sleep_for(std::chrono::milliseconds duration) override {
+    sleeps.push_back(duration);
+    now_ += duration;
+  }
+  void advance(std::chrono::milliseconds duration) { now_ += duration; }
+  std::vector<std::chrono::milliseconds> sleeps;
+
+ private:
+  TimePoint now_{};
+};
+
+/// Path of the fake gateway program built beside the tests.
+std::string fake_gateway_path();
+
+/// True if something accepts connections on 127.0.0.1:18792.
+bool gateway_port_in_use();
+
+/// The fake gateway running on 127.0.0.1:18792 with the given options, stopped on destruction.
+class FakeGateway {
+ public:
+  explicit FakeGateway(std::vector<std::string> options = {});
+  ~FakeGateway();
+  FakeGateway(const FakeGateway&) = delete;
+  FakeGateway& operator=(const FakeGateway&) = delete;
+  pid_t pid() const { return child_->pid(); }
+  void stop();
+
+ private:
+  TempDir dir_;
+  std::optional<Child> child_;
+};
+
+/// Whether a process with this id exists, zombie or not (kill 0 succeeds).
+bool process_exists(pid_t pid);
+/// Whether the process is a zombie (ended, not yet reaped).
+bool is_zombie(pid_t pid);
+
+}  // namespace kova::testing
