@@ -37,6 +37,7 @@ class GatewayProcess {
 
 void BM_GetStatusGatewayDown(benchmark::State& state) {
   kova::GatewayState gateway_state;
+  if (kova::get_status(gateway_state).online) state.SkipWithError("something answers on the gateway port");
   for (auto _ : state) benchmark::DoNotOptimize(kova::get_status(gateway_state));
 }
 BENCHMARK(BM_GetStatusGatewayDown)->Unit(benchmark::kMicrosecond);
@@ -44,6 +45,7 @@ BENCHMARK(BM_GetStatusGatewayDown)->Unit(benchmark::kMicrosecond);
 void BM_GetStatusGatewayUp(benchmark::State& state) {
   GatewayProcess gateway;
   kova::GatewayState gateway_state;
+  if (!kova::get_status(gateway_state).online) state.SkipWithError("the fake gateway is not answering");
   for (auto _ : state) benchmark::DoNotOptimize(kova::get_status(gateway_state));
 }
 BENCHMARK(BM_GetStatusGatewayUp)->Unit(benchmark::kMicrosecond);
