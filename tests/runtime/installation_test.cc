@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "runtime/installation.h"
+#include "tests/support/test_support.h"
+
+namespace kova {
+namespace {
+
+using testing::TempDir;
+using testing::file_exists;
+using testing::read_file;
+using testing::write_file;
+using testing::write_script;
+
+constexpr const char* kInstallsUv =
+    "mkdir -p \"$HOME/.local/bin\" && : > \"$HOME/.local/bin/uv\" && echo ran >> \"$HOME/ran\"\n";
+// SHA-256 of kInstallsUv.
+constexpr const char* kInstallsUvSha256 =
+    "4cfd7245770005068c08ab1e71de365973f3d7034c974c0e42c8ef66ac8d64b0";
+constexpr const char* kExitsWithError = "echo ran >> \"$HOME/ran\"; exit 3\n";
+constexpr const char* kLeavesNoUv = "echo ran >> \"$HOME/ran\"\n";
+
+bool dir_is_empty(const std::string& path) { return std::filesystem::is_empty(path); }
+
+// A temporary HOME, a tool folder on PATH and a private TMPDIR, so that a temporary file left
+// behind by the installer line shows.
+struct Sandbox {
+  Sandbox() {
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::create_directories(dir / "tmp");
+    std::filesystem::create_directories(dir / "bin");
+    env.set("TMPDIR", dir / "tmp");
+  }
+  std::string home(const std::string& relative) const { return dir / ("home/" + relative); }
+
+  // A curl that notes how it was called, writes the served script to its --output file and exits
+  // with `exit_code` (a failing one still leaves part of the script behind).
+  void write_curl(const std::string& served, int exit_code = 0) {
+    write_file(dir / "served.sh", served);
+    write_script(dir / "bin/curl",
+                 "printf '[%s]' \"$@\" > \"$HOME/curl.args\"\n"
+                 "while [ $# -gt 0 ]; do\n"
+                 "  case \"$1\" in --output) out=$2; shift ;; --url) url=$2; shift ;; esac\n"
+                 "  shift\n"
+                 "done\n"
+                 "printf '%s' \"$url\" > \"$HOME/curl.url\"\n"
+                 "stat -c %a \"$out\" > \"$HOME/curl.mode\"\n"
+                 "cat '" + dir / "served.sh" + "' > \"$out\"\n"
+                 "exit " + std::to_string(exit_code) + "\n");
+  }
+
+  TempDir dir;
+  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
+};
+
+TEST(InstallUv, Outcomes) {
+  struct Case {
+    const char* name;
+    bool uv_before;
+    std::string served;
+    int curl_exit;
+    std::string sha256;
+    const char* error;  // nullptr: success
+    bool installer_ran;
+  };
+  const std::string loud = "head -c 50000000 /dev/zero; head -c 50000000 /dev/zero >&2; " +
+                           std::string(kInstallsUv);
+  const Case cases[] = {
+      {"uv already present", true, kInstallsUv, 0, "", nullptr, false},
+      {"installs uv", false, kInstallsUv, 0, "", nullptr, true},
+      {"installer fails", false, kExitsWithError, 0, "", "uv installer exited with an error", true},
+      {"installer leaves no uv", false, kLeavesNoUv, 0, "",
+       "uv installed but not found on PATH. Restart Kova and try again.", true},
+      {"download fails midway", false, kInstallsUv, 22, "", "uv installer exited with an error",
+       false},
+      {"50 MB of output", false, loud, 0, "", nullptr, true},
+      {"checksum matches", false, kInstallsUv, 0, kInstallsUvSha256, nullptr, true},
+      {"checksum differs", false, kInstallsUv, 0, std::string(64, '0'),
+       "uv installer exited with an error", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    box.write_curl(c.served, c.curl_exit);
+    if (c.uv_before) write_file(box.dir / "bin/uv", "", 0755);
+    auto result = install_uv(box.env, {std::string(components::kUvInstallerUrl), c.sha256});
+    if (c.error) {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), c.error);
+    } else {
+      EXPECT_TRUE(result.ok()) << result.error();
+    }
+    EXPECT_EQ(file_exists(box.home("ran")), c.installer_ran);
+    if (c.uv_before) {
+      EXPECT_FALSE(file_exists(box.home("curl.args"))) << "nothing runs when uv is present";
+    } else {
+      EXPECT_EQ(read_file(box.home("curl.mode")), "600\n");
+      EXPECT_EQ(read_file(box.home("curl.url")), components::kUvInstallerUrl);
+    }
+    EXPECT_TRUE(dir_is_empty(box.dir / "tmp")) << "the downloaded script is removed";
+  }
+}
+
+TEST(InstallUv, AddressIsOneArgumentAndOnlyHttpsIsAccepted) {
+  Sandbox box;
+  box.write_curl(kInstallsUv);
+  const std::string url = "https://example.test/x'; touch \"$HOME/pwned\"; '$(touch $HOME/pwned)`id`";
+  ASSERT_TRUE(install_uv(box.env, {url, ""}).ok());
+  EXPECT_EQ(read_file(box.home("curl.url")), url);
+  EXPECT_FALSE(file_exists(box.home("pwned")));
+  std::string args = read_file(box.home("curl.args"));
+  EXPECT_NE(args.find("[--proto][=https][--proto-redir][=https][--tlsv1.2]"), std::string::npos)
+      << args;
+  EXPECT_NE(args.find("[--fail]"), std::string::npos) << args;
+  EXPECT_EQ(args.find("[-k]"), std::string::npos) << args;
+  EXPECT_EQ(args.find("[--insecure]"), std::string::npos) << args;
+}
+
+TEST(InstallUv, RealCurlWithoutNetworkNeverRunsTheInstaller) {
+  Sandbox box;  // no fake curl: the system's own one, to an address where nothing listens
+  auto result = install_uv(box.env, {"https://127.0.0.1:9/install.sh", ""});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "uv installer exited with an error");
+  EXPECT_TRUE(dir_is_empty(box.dir / "tmp"));
+}
+
+TEST(InstallUv, ShellThatCannotStart) {
+  Sandbox box;
+  box.write_curl(kInstallsUv);
+  box.env.set("PATH", box.dir / "bin");
+  auto result = install_uv(box.env);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Failed to launch uv installer: No such file or directory (os error 2)");
+}
+
+enum class Uv { kInstalls, kFails, kLeavesNothing, kKilled };
+
+std::string uv_action(Uv behaviour) {
+  switch (behaviour) {
+    case Uv::kInstalls: return "mkdir -p \"$HOME/.local/bin\" && : > \"$HOME/.local/bin/kova\"";
+    case Uv::kFails: return "exit 1";
+    case Uv::kLeavesNothing: return "exit 0";
+    case Uv::kKilled: return "kill -9 $$";
+  }
+  return "";
+}
+
+// A uv that notes each run's arguments (one line per run) and where its output went, then acts as
+// told for the package index and for the repository.
+void write_uv(const std::string& path, Uv from_index, Uv from_git) {
+  write_script(path,
+               "printf '[%s]' \"$@\" >> \"$HOME/uv.log\"; echo >> \"$HOME/uv.log\"\n"
+               "s=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" >> \"$HOME/uv.streams\"\n"
+               "case \"$6\" in\n"
+               "  'kova[recommended]') " + uv_action(from_index) + " ;;\n"
+               "  *) " + uv_action(from_git) + " ;;\n"
+               "esac\n");
+}
+
+std::string uv_run(std::string_view specification) {
+  return "[tool][install][--python][3.12][--force][" + std::string(specification) + "]\n";
+}
+
+TEST(InstallKova, TriesTheIndexThenTheRepository) {
+  const std::string git_spec =
+      std::string(components::kPackageFromGitPrefix) + std::string(components::kKovaGitUrl);
+  const std::string index_run = uv_run(components::kPackageFromIndex);
+  const std::string both_runs = index_run + uv_run(git_spec);
+  const std::string not_found = "Kova installed but not found on PATH. Restart Kova and try again.";
+  const std::string install_failed = "Install failed for " + git_spec;
+  struct Case {
+    const char* name;
+    Uv from_index;
+    Uv from_git;
+    std::string error;  // empty: success
+    std::string runs;
+  };
+  const Case cases[] = {
+      {"index installs", Uv::kInstalls, Uv::kFails, "", index_run},
+      {"index fails, repository installs", Uv::kFails, Uv::kInstalls, "", both_runs},
+      {"index leaves nothing, repository installs", Uv::kLeavesNothing, Uv::kInstalls, "", both_runs},
+      {"both fail", Uv::kFails, Uv::kFails, install_failed, both_runs},
+      {"both killed", Uv::kKilled, Uv::kKilled, install_failed, both_runs},
+      {"both leave nothing", Uv::kLeavesNothing, Uv::kLeavesNothing, not_found, both_runs},
+      {"last attempt's error wins: fails", Uv::kLeavesNothing, Uv::kFails, install_failed, both_runs},
+      {"last attempt's error wins: nothing", Uv::kFails, Uv::kLeavesNothing, not_found, both_runs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    write_uv(box.dir / "bin/uv", c.from_index, c.from_git);
+    auto result = install_kova(box.env);
+    if (c.error.empty()) {
+      EXPECT_TRUE(result.ok()) << result.error();
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), c.error);
+    }
+    EXPECT_EQ(read_file(box.home("uv.log")), c.runs);
+    std::string null_streams;
+    for (char ch : c.runs) {
+      if (ch == '\n') null_streams += "/dev/null\n/dev/null\n";
+    }
+    EXPECT_EQ(read_file(box.home("uv.streams")), null_streams) << "uv's output is discarded";
+  }
+}
+
+TEST(InstallKova, WhenUvIsMissingOrCannotStart) {
+  Sandbox box;
+  auto missing = install_kova(box.env);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "uv is not installed");
+
+  // A home candidate counts as found without execute permission, and then cannot be started.
+  write_file(box.home(".local/bin/uv"), "#!/bin/sh\n", 0644);
+  auto unstartable = install_kova(box.env);
+  ASSERT_FALSE(unstartable.ok());
+  EXPECT_EQ(unstartable.error(), "Failed to install Kova: Permission denied (os error 13)");
+}
+
+TEST(InstallKova, PresentKovaNeedsNoUv) {
+  Sandbox box;
+  write_file(box.dir / "bin/kova", "", 0755);
+  EXPECT_TRUE(install_kova(box.env).ok());
+}
+
+}  // namespace
+}  // namespace kova
