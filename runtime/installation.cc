@@ -24,7 +24,8 @@ constexpr std::string_view kInstallerScript =
 constexpr std::string_view kKovaNotFound =
     "Kova installed but not found on PATH. Restart Kova and try again.";
 
-// Installers and uv read the launcher's own input (for prompts) but must never write into it.
+// Installers and uv share the launcher's standard input; their output is dropped at the null
+// device, so it can neither fill a pipe the launcher would have to drain nor reach the user.
 Command quiet(Command command) {
   command.in = Stream::kInherit;
   command.out = command.err = Stream::kNull;

@@ -7,3 +7,11 @@ add_executable(kova_commands_unit_tests
 target_link_libraries(kova_commands_unit_tests PRIVATE kova_app kova_test_support GTest::gtest_main)
 gtest_discover_tests(kova_commands_unit_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS unit TIMEOUT 60)
+
+# These bind or probe 127.0.0.1:18792 and so share the port's lock with the other port tests.
+add_executable(kova_commands_port_tests
+  runtime/ensure_runtime_test.cc
+)
+target_link_libraries(kova_commands_port_tests PRIVATE kova_app kova_test_support GTest::gtest_main)
+gtest_discover_tests(kova_commands_port_tests DISCOVERY_MODE PRE_TEST
+  PROPERTIES RESOURCE_LOCK gateway_port LABELS port TIMEOUT 60)

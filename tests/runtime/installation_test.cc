@@ -164,12 +164,12 @@ std::string uv_run(std::string_view specification) {
 }
 
 TEST(InstallKova, TriesTheIndexThenTheRepository) {
-  const std::string git_spec =
+  const std::string from_git =
       std::string(components::kPackageFromGitPrefix) + std::string(components::kKovaGitUrl);
   const std::string index_run = uv_run(components::kPackageFromIndex);
-  const std::string both_runs = index_run + uv_run(git_spec);
+  const std::string both_runs = index_run + uv_run(from_git);
   const std::string not_found = "Kova installed but not found on PATH. Restart Kova and try again.";
-  const std::string install_failed = "Install failed for " + git_spec;
+  const std::string install_failed = "Install failed for " + from_git;
   struct Case {
     const char* name;
     Uv from_index;
