@@ -101,6 +101,24 @@ void FakeGateway::stop() {
   child_.reset();
 }
 
+void poison(GatewayState& state) {
+  try {
+    auto lock = state.lock();
+    throw std::runtime_error("holder failed");
+  } catch (const std::runtime_error&) {
+  }
+}
+
+void write_fake_kova(const std::string& path, const std::vector<std::string>& gateway_options) {
+  std::string command = "exec '" + fake_gateway_path() + "'";
+  for (const auto& option : gateway_options) command += " '" + option + "'";
+  write_script(path,
+               "echo $$ > \"$HOME/kova.pid\"\n"
+               "printf '%s\\n' \"$0\" \"$@\" > \"$HOME/kova.argv\"\n"
+               "s=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" > \"$HOME/kova.streams\"\n" +
+                   command + " kova gateway run\n");
+}
+
 bool process_exists(pid_t pid) { return kill(pid, 0) == 0; }
 
 bool is_zombie(pid_t pid) {

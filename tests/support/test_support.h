@@ -7,6 +7,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/environment.h"
+#include "runtime/gateway_state.h"
 #include "runtime/process.h"
 
 namespace kova::testing {
@@ -72,6 +73,14 @@ class FakeGateway {
   TempDir dir_;
   std::optional<Child> child_;
 };
+
+/// Sets the lock's poisoned mark the way the product can: a holder leaves by an exception.
+void poison(GatewayState& state);
+
+/// Writes a fake `kova` that notes its process id, arguments and standard streams under $HOME
+/// (kova.pid, kova.argv, kova.streams) and then becomes the fake gateway with `gateway_options`,
+/// its command line ending in "kova gateway run".
+void write_fake_kova(const std::string& path, const std::vector<std::string>& gateway_options = {});
 
 /// Whether a process with this id exists, zombie or not (kill 0 succeeds).
 bool process_exists(pid_t pid);

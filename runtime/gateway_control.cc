@@ -1,0 +1,125 @@
+#include "runtime/gateway_control.h"
+
+#include <chrono>
+#include <utility>
+
+#include "runtime/components.h"
+#include "runtime/installation.h"
+#include "runtime/probes.h"
+
+namespace kova {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr seconds kStartDeadline{45};
+constexpr milliseconds kStartPollInterval{400};
+constexpr milliseconds kStopPause{300};
+constexpr std::string_view kLockError = "Internal lock error";
+
+// Outcomes of kill and wait are deliberately dropped: the handle goes either way, and a child that
+// cannot be signalled or waited for is nothing the user can act on.
+void end_child(std::optional<Child>& slot) {
+  (void)slot->kill();
+  (void)slot->wait();
+  slot.reset();
+}
+
+LauncherStatus already_online(GatewayState& state, const Environment& env) {
+  bool managed;
+  {
+    auto lock = state.lock();
+    managed = !lock.poisoned() && lock.slot().has_value();
+  }
+  LauncherStatus status;
+  status.online = true;
+  status.managed = managed;
+  // Whatever answers is taken to be kova's gateway; kova is not looked up.
+  status.kova_installed = true;
+  status.uv_installed = uv_bin(env).has_value();
+  status.message = "Already online";
+  return status;
+}
+
+}  // namespace
+
+Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env, Clock& clock,
+                                     const GatewaySpawner& spawner) {
+  if (gateway_online()) return already_online(state, env);
+
+  if (auto uv = install_uv(env); !uv) return Error{uv.error()};
+  if (auto kova = install_kova(env); !kova) return Error{kova.error()};
+  auto kova = kova_bin(env);
+  if (!kova) return Error{"Kova binary not found after install"};
+
+  {
+    auto lock = state.lock();
+    if (lock.poisoned()) return Error{std::string(kLockError)};
+    if (lock.slot()) end_child(lock.slot());
+  }
+
+  Command command{*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}};
+  command.in = command.out = command.err = Stream::kNull;
+  auto child = spawner(command, env);
+  if (!child) return Error{"Could not start Kova gateway: " + child.error()};
+
+  {
+    auto lock = state.lock();
+    // The new process is released, not killed: nothing can record it, and killing a gateway the
+    // user may already reach would be worse than leaving it to the next stop.
+    if (lock.poisoned()) return Error{std::string(kLockError)};
+    lock.slot().emplace(std::move(child.value()));
+  }
+
+  const auto deadline = clock.now() + kStartDeadline;
+  for (;;) {
+    if (clock.now() >= deadline) {
+      return Error{"Gateway did not become ready in time. Try Start again."};
+    }
+    if (gateway_online()) {
+      return LauncherStatus{true, true, true, true, std::string(kMessageOnline)};
+    }
+    {
+      auto lock = state.lock();
+      if (lock.poisoned()) return Error{std::string(kLockError)};
+      auto& slot = lock.slot();
+      if (slot) {
+        auto ended = slot->try_wait();
+        if (ended.ok() && ended.value()) {
+          std::string text = ended.value()->text();
+          slot.reset();
+          return Error{"Gateway exited early (" + text + "). Try Start again."};
+        }
+      }
+    }
+    clock.sleep_for(kStartPollInterval);
+  }
+}
+
+Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env, Clock& clock) {
+  auto lock = state.lock();
+  if (lock.poisoned()) return Error{std::string(kLockError)};
+
+  std::optional<Child> child = std::exchange(lock.slot(), std::nullopt);
+  if (child) {
+    end_child(child);
+  } else if (gateway_online()) {
+    // Started outside the launcher: only its command line identifies it. Both patterns always
+    // run, and how pkill fares is not looked at; the probes below tell the user what happened.
+    for (auto pattern : components::kGatewayPatterns) {
+      (void)run({"pkill", {"-f", std::string(pattern)}}, env);
+    }
+  }
+
+  clock.sleep_for(kStopPause);
+  LauncherStatus status;
+  status.online = gateway_online();
+  status.managed = false;
+  status.kova_installed = kova_bin(env).has_value();
+  status.uv_installed = uv_bin(env).has_value();
+  status.message = gateway_online() ? "Still online (started outside Kova)" : std::string(kMessageOffline);
+  return status;
+}
+
+}  // namespace kova

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "runtime/gateway_control.h"
+#include "tests/support/test_support.h"
+
+namespace kova {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::FakeClock;
+using testing::FakeGateway;
+using testing::TempDir;
+using testing::file_exists;
+using testing::process_exists;
+using testing::read_file;
+using testing::write_file;
+using testing::write_script;
+
+// Fake time that also lets a little real time pass per pause, so a real child gets to act while
+// the start-up wait goes round.
+class PacedClock : public FakeClock {
+ public:
+  void sleep_for(milliseconds duration) override {
+    FakeClock::sleep_for(duration);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+};
+
+// Starts the gateway and returns only once it listens, so the first probe after the start answers.
+Result<Child> spawn_until_listening(const Command& command, const Environment& env) {
+  auto child = spawn(command, env);
+  for (int i = 0; child && i < 1000 && !testing::gateway_port_in_use(); ++i) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return child;
+}
+
+class GatewayControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+    std::filesystem::create_directories(dir / "home");
+    write_file(dir / "bin/uv", "", 0755);
+    // Every tool the launcher might run notes that it ran; none should, unless a test says so.
+    write_script(dir / "bin/curl", "echo curl >> \"$HOME/ran\"; exit 1\n");
+    write_script(dir / "bin/pkill", "printf '%s|' \"$@\" >> \"$HOME/pkill.log\"; echo >> \"$HOME/pkill.log\"\n");
+  }
+  void TearDown() override {
+    auto lock = state.lock();
+    if (lock.slot() && lock.slot()->pid() != kNoProcess) {
+      (void)lock.slot()->kill();
+      (void)lock.slot()->wait();
+    }
+  }
+  std::string home(const std::string& relative) const { return dir / ("home/" + relative); }
+  void kova(const std::vector<std::string>& gateway_options) {
+    testing::write_fake_kova(dir / "bin/kova", gateway_options);
+  }
+  std::optional<pid_t> recorded_pid() {
+    auto lock = state.lock();
+    if (!lock.slot()) return std::nullopt;
+    return lock.slot()->pid();
+  }
+
+  // An id no process has: a record the launcher can hold but not signal or wait for.
+  static constexpr pid_t kNoProcess = 999999;
+  TempDir dir;
+  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
+  GatewayState state;
+  FakeClock clock;
+};
+
+const std::vector<std::string> kNeverListens = {"--start-delay-ms", "600000"};
+
+TEST_F(GatewayControl, AnswersAtTheFirstProbeWithoutAPause) {
+  kova({});
+  auto result = start_gateway(state, env, clock, spawn_until_listening);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(to_json(*result), to_json({true, true, true, true, "Online — desk is ready"}));
+  EXPECT_TRUE(clock.sleeps.empty());
+  ASSERT_TRUE(recorded_pid());
+  EXPECT_EQ(std::to_string(*recorded_pid()) + "\n", read_file(home("kova.pid")));
+  EXPECT_EQ(read_file(home("kova.argv")), dir / "bin/kova\ngateway\nrun\n");
+  EXPECT_EQ(read_file(home("kova.streams")), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
+TEST_F(GatewayControl, StartUpWaitOutcomes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> gateway_options;
+    const char* error;  // nullptr: the gateway came up
+  };
+  const Case cases[] = {
+      {"answers late", {"--start-delay-ms", "150"}, nullptr},
+      {"exits with code 1",
+       {"--start-delay-ms", "600000", "--exit-after-ms", "50", "--exit-code", "1"},
+       "Gateway exited early (exit status: 1). Try Start again."},
+      {"killed by SIGKILL",
+       {"--start-delay-ms", "600000", "--kill-self-after-ms", "50"},
+       "Gateway exited early (signal: 9 (SIGKILL)). Try Start again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatewayState case_state;
+    PacedClock paced;
+    kova(c.gateway_options);
+    auto result = start_gateway(case_state, env, paced);
+    ASSERT_FALSE(paced.sleeps.empty());
+    EXPECT_EQ(paced.sleeps.size(),
+              static_cast<size_t>(std::count(paced.sleeps.begin(), paced.sleeps.end(), milliseconds(400))));
+    auto lock = case_state.lock();
+    if (!c.error) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(result->message, "Online — desk is ready");
+      ASSERT_TRUE(lock.slot());
+      (void)lock.slot()->kill();
+      (void)lock.slot()->wait();
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), c.error);
+      EXPECT_FALSE(lock.slot()) << "an exited gateway is no longer recorded";
+      pid_t pid = std::stoi(read_file(home("kova.pid")));
+      EXPECT_FALSE(process_exists(pid)) << "the exited gateway is reaped";
+    }
+  }
+}
+
+TEST_F(GatewayControl, DeadlineLeavesTheChildRunningUntilTheNextStartKillsIt) {
+  kova(kNeverListens);
+  auto start = clock.now();
+  auto late = start_gateway(state, env, clock);
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error(), "Gateway did not become ready in time. Try Start again.");
+  EXPECT_GE(clock.now() - start, std::chrono::seconds(45));
+  EXPECT_LT(clock.now() - start, std::chrono::milliseconds(45400));
+  auto old_pid = recorded_pid();
+  ASSERT_TRUE(old_pid);
+  EXPECT_TRUE(process_exists(*old_pid));
+  EXPECT_FALSE(testing::is_zombie(*old_pid));
+
+  kova({});
+  PacedClock paced;
+  auto again = start_gateway(state, env, paced);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_FALSE(process_exists(*old_pid)) << "the old child is killed and reaped";
+  EXPECT_NE(recorded_pid(), old_pid);
+}
+
+TEST_F(GatewayControl, AlreadyOnlineStartsNothing) {
+  struct Case {
+    const char* name;
+    bool recorded;
+    bool poisoned;
+    bool uv;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"nothing recorded", false, false, false,
+       R"({"online":true,"managed":false,"kovaInstalled":true,"uvInstalled":false,"message":"Already online"})"},
+      {"child recorded", true, false, true,
+       R"({"online":true,"managed":true,"kovaInstalled":true,"uvInstalled":true,"message":"Already online"})"},
+      {"poisoned lock", true, true, true,
+       R"({"online":true,"managed":false,"kovaInstalled":true,"uvInstalled":true,"message":"Already online"})"},
+  };
+  FakeGateway outside;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatewayState case_state;
+    if (c.recorded) case_state.lock().slot().emplace(Child(kNoProcess));
+    if (c.poisoned) testing::poison(case_state);
+    if (!c.uv) std::filesystem::remove(dir / "bin/uv");
+    auto result = start_gateway(case_state, env, clock);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(to_json(*result), c.json);
+    EXPECT_EQ(case_state.lock().slot().has_value(), c.recorded);
+    write_file(dir / "bin/uv", "", 0755);
+  }
+  EXPECT_FALSE(file_exists(home("ran")));
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST_F(GatewayControl, FailuresBeforeTheWait) {
+  struct Case {
+    const char* name;
+    bool uv;
+    const char* kova_path;  // a kova that exists but cannot be started, or none
+    const char* error;
+    bool slot_kept;
+  };
+  const Case cases[] = {
+      {"installation fails", false, nullptr, "uv installer exited with an error", true},
+      {"gateway cannot start", true, "home/.local/bin/kova",
+       "Could not start Kova gateway: Permission denied (os error 13)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatewayState case_state;
+    case_state.lock().slot().emplace(Child(kNoProcess));
+    if (c.uv) {
+      write_file(dir / "bin/uv", "", 0755);
+    } else {
+      std::filesystem::remove(dir / "bin/uv");
+    }
+    if (c.kova_path) write_file(dir / c.kova_path, "#!/bin/sh\n", 0644);
+    auto result = start_gateway(case_state, env, clock);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(case_state.lock().slot().has_value(), c.slot_kept);
+  }
+}
+
+TEST_F(GatewayControl, PoisonedBeforeTheStartRunsNothing) {
+  kova({});
+  state.lock().slot().emplace(Child(kNoProcess));
+  testing::poison(state);
+  auto result = start_gateway(state, env, clock);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Internal lock error");
+  EXPECT_FALSE(file_exists(home("kova.pid")));
+  EXPECT_EQ(recorded_pid(), kNoProcess);
+}
+
+TEST_F(GatewayControl, PoisonedAfterTheStartReleasesTheNewProcess) {
+  kova(kNeverListens);
+  std::optional<pid_t> started;
+  auto poison_then_spawn = [&](const Command& command, const Environment& environment) {
+    auto child = spawn(command, environment);
+    if (child) started = child->pid();
+    testing::poison(state);
+    return child;
+  };
+  auto result = start_gateway(state, env, clock, poison_then_spawn);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Internal lock error");
+  ASSERT_TRUE(started);
+  EXPECT_FALSE(recorded_pid());
+  EXPECT_TRUE(process_exists(*started));
+  EXPECT_FALSE(testing::is_zombie(*started));
+  Child unrecorded(*started);
+  (void)unrecorded.kill();
+  (void)unrecorded.wait();
+}
+
+TEST_F(GatewayControl, PoisonedDuringTheWaitLeavesTheSlot) {
+  // A clock that poisons the lock at the first pause, between two rounds of the wait.
+  class PoisoningClock : public FakeClock {
+   public:
+    explicit PoisoningClock(GatewayState& target) : target_(target) {}
+    void sleep_for(milliseconds duration) override {
+      FakeClock::sleep_for(duration);
+      testing::poison(target_);
+    }
+
+   private:
+    GatewayState& target_;
+  } poisoning(state);
+  kova(kNeverListens);
+  auto result = start_gateway(state, env, poisoning);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Internal lock error");
+  EXPECT_EQ(poisoning.sleeps.size(), 1u);
+  ASSERT_TRUE(recorded_pid());
+  EXPECT_TRUE(process_exists(*recorded_pid()));
+}
+
+TEST_F(GatewayControl, StopKillsAndReapsTheRecordedChild) {
+  kova({});
+  ASSERT_TRUE(start_gateway(state, env, clock, spawn_until_listening).ok());
+  pid_t pid = *recorded_pid();
+  auto result = stop_gateway(state, env, clock);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(to_json(*result),
+            R"({"online":false,"managed":false,"kovaInstalled":true,"uvInstalled":true,"message":"Offline"})");
+  EXPECT_FALSE(process_exists(pid)) << "killed and reaped, no zombie left";
+  EXPECT_FALSE(recorded_pid());
+  EXPECT_FALSE(file_exists(home("pkill.log")));
+  EXPECT_EQ(clock.sleeps, std::vector<milliseconds>{milliseconds(300)});
+}
+
+TEST_F(GatewayControl, StopWithNothingRecorded) {
+  const std::string both_patterns = "-f|kova.cli.main gateway run|\n-f|kova gateway run|\n";
+  const std::string still_online =
+      R"j({"online":true,"managed":false,"kovaInstalled":false,"uvInstalled":true,"message":"Still online (started outside Kova)"})j";
+  struct Case {
+    const char* name;
+    bool gateway;
+    const char* pkill;  // the fake's body; nullptr: no pkill on PATH at all
+    std::string pkill_log;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"nothing answers", false, "echo ran >> \"$HOME/pkill.log\"\n", "",
+       R"({"online":false,"managed":false,"kovaInstalled":false,"uvInstalled":true,"message":"Offline"})"},
+      {"outside gateway survives", true,
+       "printf '%s|' \"$@\" >> \"$HOME/pkill.log\"; echo >> \"$HOME/pkill.log\"\n", both_patterns,
+       still_online},
+      {"pkill fails", true, "printf '%s|' \"$@\" >> \"$HOME/pkill.log\"; echo >> \"$HOME/pkill.log\"; exit 1\n",
+       both_patterns, still_online},
+      {"pkill missing", true, nullptr, "", still_online},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir case_dir;
+    std::filesystem::create_directories(case_dir / "home");
+    FixedEnvironment case_env = testing::test_environment(case_dir / "bin", case_dir / "home");
+    write_file(case_dir / "bin/uv", "", 0755);
+    if (c.pkill) {
+      write_script(case_dir / "bin/pkill", c.pkill);
+    } else {
+      case_env.set("PATH", case_dir / "bin");
+    }
+    GatewayState case_state;
+    FakeClock case_clock;
+    std::optional<FakeGateway> outside;
+    if (c.gateway) outside.emplace();
+    auto result = stop_gateway(case_state, case_env, case_clock);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(to_json(*result), c.json);
+    EXPECT_EQ(read_file(case_dir / "home/pkill.log"), c.pkill_log);
+    EXPECT_EQ(case_clock.sleeps, std::vector<milliseconds>{milliseconds(300)});
+  }
+}
+
+TEST_F(GatewayControl, StopEndsAnOutsideGatewayWithTheRealPkill) {
+  FakeGateway outside({"kova", "gateway", "run"});
+  std::filesystem::create_symlink("/usr/bin/pkill", dir / "bin/pkill.real");
+  std::filesystem::rename(dir / "bin/pkill.real", dir / "bin/pkill");
+  // Real time: SIGTERM has to take effect within the real 300 ms pause.
+  auto result = stop_gateway(state, env, system_clock());
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_FALSE(result->online);
+  EXPECT_EQ(result->message, "Offline");
+}
+
+TEST_F(GatewayControl, StopRefusesAPoisonedLock) {
+  FakeGateway outside;
+  state.lock().slot().emplace(Child(kNoProcess));
+  testing::poison(state);
+  auto result = stop_gateway(state, env, clock);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Internal lock error");
+  EXPECT_EQ(recorded_pid(), kNoProcess);
+  EXPECT_FALSE(file_exists(home("pkill.log")));
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
+}  // namespace
+}  // namespace kova
