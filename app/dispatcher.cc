@@ -1,5 +1,8 @@
 #include "app/dispatcher.h"
 
+#include "runtime/desk.h"
+#include "runtime/gateway_control.h"
+#include "runtime/installation.h"
 #include "runtime/status.h"
 
 namespace kova {
@@ -15,6 +18,19 @@ Answer from_result(const Result<T>& result) {
   }
 }
 
+// The refusal when open_desk's `which` is absent or not a string: the command does not run.
+std::optional<Answer> refuse_which(const nlohmann::json& args) {
+  if (!args.is_object() || !args.contains("which")) {
+    return Answer::failure("argument `which` of command open_desk is missing");
+  }
+  const auto& which = args["which"];
+  if (!which.is_string()) {
+    return Answer::failure("argument `which` of command open_desk must be a string, not " +
+                           std::string(which.type_name()));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Answer Answer::failure(std::string_view sentence) { return {false, json_string(sentence)}; }
@@ -23,11 +39,19 @@ Answer command_not_found(std::string_view command) {
   return Answer::failure("command " + std::string(command) + " not found");
 }
 
-Dispatcher::Dispatcher(GatewayState& state, const Environment& env) : state_(state), env_(env) {}
+Dispatcher::Dispatcher(GatewayState& state, const Environment& env, Clock& clock)
+    : state_(state), env_(env), clock_(clock) {}
 
+// Only open_desk reads its arguments; the others ignore whatever the page sends.
 std::optional<Answer> Dispatcher::dispatch(std::string_view command, const nlohmann::json& args) {
-  (void)args;
   if (command == "get_status") return Answer::success(to_json(get_status(state_, env_)));
+  if (command == "ensure_runtime") return from_result(ensure_runtime(env_));
+  if (command == "start_gateway") return from_result(start_gateway(state_, env_, clock_));
+  if (command == "stop_gateway") return from_result(stop_gateway(state_, env_, clock_));
+  if (command == "open_desk") {
+    if (auto refusal = refuse_which(args)) return refusal;
+    return from_result(open_desk(args["which"].get<std::string>(), env_));
+  }
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/clock.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
 
@@ -26,7 +27,8 @@ struct Answer {
 /// given; the caller runs it on one thread at a time.
 class Dispatcher {
  public:
-  Dispatcher(GatewayState& state, const Environment& env);
+  /// `clock` paces the gateway's start-up wait and stop pause.
+  Dispatcher(GatewayState& state, const Environment& env, Clock& clock = system_clock());
 
   /// Runs the named command with the page's argument object. Nothing when the name is not a
   /// command (the caller refuses it); a refusal answer for a bad argument, without running.
@@ -39,6 +41,7 @@ class Dispatcher {
  private:
   GatewayState& state_;
   const Environment& env_;
+  Clock& clock_;
 };
 
 /// The refusal for a name that is not in the command table.
