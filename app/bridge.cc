@@ -1,0 +1,116 @@
+#include "app/bridge.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+
+#include "runtime/os_error.h"
+
+namespace kova {
+namespace {
+
+// Compares without stopping at the first difference, so timing tells nothing about the secret.
+bool same_secret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
+}
+
+// The page's scripts may replace JSON.stringify, Promise.prototype.then or Object.prototype.toJSON
+// after this runs; the script keeps its own references and never hands the secret to page code:
+// the message text is concatenated here, not built from an object the page could intercept.
+constexpr std::string_view kScriptTemplate = R"JS((() => {
+  'use strict';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.@NAME@;
+  if (!handler) return;
+  const post = handler.postMessage.bind(handler);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const secret = '@SECRET@';
+  const settle = (reply) => {
+    const answer = parse(reply);
+    if (answer.ok) return answer.value;
+    throw answer.value;
+  };
+  const invoke = (command, args = {}, options) => {
+    void options;
+    let message;
+    try {
+      message = '{"secret":"' + secret + '","command":' + stringify(command) +
+                ',"args":' + stringify(args) + '}';
+    } catch (error) {
+      return Promise.reject(String(error));
+    }
+    return post(message).then(settle);
+  };
+  Object.defineProperty(window, 'kova', {
+    value: Object.freeze({ invoke }),
+    enumerable: false, configurable: false, writable: false,
+  });
+})();
+)JS";
+
+void replace(std::string& text, std::string_view placeholder, std::string_view value) {
+  auto at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+}  // namespace
+
+Bridge::Bridge(std::string secret, Handler handler)
+    : secret_(std::move(secret)), handler_(std::move(handler)) {}
+
+std::string Bridge::injected_script() const {
+  std::string script(kScriptTemplate);
+  replace(script, "@NAME@", kMessageHandlerName);
+  replace(script, "@SECRET@", secret_);
+  return script;
+}
+
+Answer Bridge::answer(std::string_view message) const {
+  if (message.size() > kMaxMessageBytes) return Answer::failure("command request too large");
+  auto request = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (request.is_discarded() || !request.is_object()) {
+    return Answer::failure("malformed command request");
+  }
+  auto secret = request.find("secret");
+  if (secret == request.end() || !secret->is_string() ||
+      !same_secret(secret->get_ref<const std::string&>(), secret_)) {
+    return refused_sender();
+  }
+  return handler_(message);
+}
+
+std::string reply_text(const Answer& answer) {
+  return std::string(answer.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"value":)") +
+         answer.json + "}";
+}
+
+Answer refused_sender() {
+  return Answer::failure("command refused: only the launcher page may call commands");
+}
+
+Result<std::string> random_secret() {
+  unsigned char bytes[32];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error{os_error_text(errno)};
+    filled += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 0xf];
+  }
+  return hex;
+}
+
+}  // namespace kova

@@ -1,0 +1,105 @@
+#include "app/serial_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kova {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for the window's event loop: tasks posted from the worker run when the test drains
+// them, on the test's own thread.
+class OwnerLoop {
+ public:
+  void post(SerialWorker::Task task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    posted_.notify_all();
+  }
+  // Runs posted tasks until `count` have run in total, or fails after a generous limit.
+  bool run_until(std::size_t count) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ran_ < count) {
+      std::unique_lock lock(mutex_);
+      if (!posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) return false;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      ++ran_;
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<SerialWorker::Task> tasks_;
+  std::size_t ran_ = 0;
+};
+
+TEST(SerialWorker, RunsOneAtATimeInOrderAndRepliesOnTheOwner) {
+  OwnerLoop owner;
+  std::atomic<int> running{0};
+  std::atomic<int> most_at_once{0};
+  std::vector<std::string> replies;
+  std::vector<std::thread::id> reply_threads;
+  std::thread::id worker_thread;
+  {
+    SerialWorker worker([&](SerialWorker::Task task) { owner.post(std::move(task)); });
+    for (int i = 0; i < 6; ++i) {
+      worker.submit(
+          [&, i] {
+            int now = ++running;
+            most_at_once = std::max(most_at_once.load(), now);
+            worker_thread = std::this_thread::get_id();
+            // The first is slow, like a start that waits for the gateway; the rest must wait.
+            std::this_thread::sleep_for(i == 0 ? 100ms : 1ms);
+            --running;
+            return Answer::success(std::to_string(i));
+          },
+          [&](Answer answer) {
+            replies.push_back(answer.json);
+            reply_threads.push_back(std::this_thread::get_id());
+          });
+    }
+    ASSERT_TRUE(owner.run_until(6));
+  }
+  EXPECT_EQ(replies, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+  EXPECT_EQ(most_at_once, 1);
+  EXPECT_NE(worker_thread, std::this_thread::get_id());
+  for (auto id : reply_threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(SerialWorker, SubmittingNeverWaitsForARunningCommand) {
+  OwnerLoop owner;
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::vector<std::string> replies;
+  SerialWorker worker([&](SerialWorker::Task task) { owner.post(std::move(task)); });
+  worker.submit(
+      [&] {
+        std::lock_guard wait(gate);
+        return Answer::failure("slow");
+      },
+      [&](Answer answer) { replies.push_back(answer.json); });
+  auto before = std::chrono::steady_clock::now();
+  worker.submit([] { return Answer::success("true"); },
+                [&](Answer answer) { replies.push_back(answer.json); });
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  held.unlock();
+  ASSERT_TRUE(owner.run_until(2));
+  EXPECT_EQ(replies, (std::vector<std::string>{R"("slow")", "true"}));
+}
+
+}  // namespace
+}  // namespace kova
