@@ -1,12 +1,77 @@
 #include "app/launcher.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app/access_policy.h"
+#include "app/dispatcher.h"
+#include "app/serial_worker.h"
+#include "app/shell.h"
+#include "runtime/environment.h"
+#include "runtime/gateway_state.h"
+#include "runtime/url_opener.h"
 
 namespace kova {
+namespace {
 
-int run(int, char**) {
-  std::fputs("error while running Kova launcher: no window shell is built yet\n", stderr);
+int start_up_failed(const std::string& reason) {
+  std::fprintf(stderr, "error while running Kova launcher: %s\n", reason.c_str());
   return 101;
+}
+
+bool has_flag(int argc, char** argv, std::string_view flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == flag) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const LauncherBuild& build) {
+  GatewayState state;
+  Dispatcher dispatcher(state, system_environment());
+  auto secret = random_secret();
+  if (!secret) return start_up_failed("no random source for the bridge: " + secret.error());
+  Bridge::Handler handler = [&dispatcher](std::string_view request) {
+    return dispatcher.handle(request);
+  };
+  if (build.wrap_handler) handler = build.wrap_handler(std::move(handler));
+  const Bridge bridge(*secret, std::move(handler));
+  // Commands run here, not on the window's thread, so a 45 s start never freezes the window.
+  SerialWorker worker(post_to_ui);
+
+  ShellOptions options;
+  options.assets = build.assets;
+  options.icon_png = build.icon_png;
+  options.injected_script = bridge.injected_script();
+  options.automation = has_flag(argc, argv, "--automation");
+  options.on_message = [&bridge, &worker](std::string message, std::string page_uri,
+                                          std::function<void(std::string)> reply) {
+    if (!is_page_address(page_uri)) {
+      reply(reply_text(refused_sender()));
+      return;
+    }
+    worker.submit([&bridge, message = std::move(message)] { return bridge.answer(message); },
+                  [reply = std::move(reply)](Answer answer) { reply(reply_text(answer)); });
+  };
+  options.on_new_window = [](std::string url) {
+    if (!address_allowed(url)) return;
+    // The default handler may take a while to exit; neither the window nor a queued command
+    // waits for it, and its failure has nobody to tell.
+    std::thread([url = std::move(url)] { (void)open_url(url); }).detach();
+  };
+
+  auto shown = run_shell(argc, argv, options);
+  if (!shown) return start_up_failed(shown.error());
+  // Nothing runs at exit: a command still on the worker is abandoned, a gateway we started keeps
+  // running, and its handle is released with the process.
+  std::fflush(nullptr);
+  _exit(0);
 }
 
 }  // namespace kova

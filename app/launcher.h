@@ -1,9 +1,25 @@
 #pragma once
 
+#include <functional>
+#include <span>
+
+#include "app/assets.h"
+#include "app/bridge.h"
+
 namespace kova {
 
-/// Builds the application and runs its window until it closes. Returns the process exit status:
-/// 0 after a normal quit, 101 after a start-up failure (reported on standard error).
-int run(int argc, char** argv);
+/// What one launcher executable is built from besides this library.
+struct LauncherBuild {
+  std::span<const EmbeddedFile> assets = page_assets();
+  std::span<const unsigned char> icon_png = window_icon_png();
+  /// Lets a test build put commands of its own in front of the dispatcher; the real build
+  /// leaves it empty.
+  std::function<Bridge::Handler(Bridge::Handler)> wrap_handler;
+};
+
+/// Builds the application and runs its window. After a normal quit it ends the process at once
+/// with status 0 and does not return: a command still running on the worker is abandoned, not
+/// waited for. Returns 101 after a start-up failure, reported in one line on standard error.
+int run(int argc, char** argv, const LauncherBuild& build = {});
 
 }  // namespace kova

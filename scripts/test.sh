@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Needs no display: window tests run under Xvfb.
+# Builds everything and runs every test. Needs no display: the window tests (CTest label
+# "window") each start a private Xvfb and drive the real window from outside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test

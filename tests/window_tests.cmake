@@ -8,3 +8,37 @@ add_executable(kova_window_unit_tests
 )
 target_link_libraries(kova_window_unit_tests PRIVATE kova_app kova_test_support GTest::gtest_main)
 gtest_discover_tests(kova_window_unit_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+
+# What the launcher executable carries: the page's files and the icon.
+add_executable(kova_embedded_page_tests app/embedded_page_test.cc)
+target_link_libraries(kova_embedded_page_tests PRIVATE kova_app kova_page_assets GTest::gtest_main)
+add_test(NAME window.embedded_page COMMAND kova_embedded_page_tests)
+set_tests_properties(window.embedded_page PROPERTIES LABELS unit)
+
+# The launcher again, showing a probe page and with three test commands in front of the real ones.
+kova_embed_files(kova_test_page_assets
+  ROOT "${CMAKE_CURRENT_SOURCE_DIR}/window/page"
+  KEYS index.html frame.html assets/probe.js
+  ICON "${KOVA_WINDOW_ICON}")
+add_executable(kova_test_launcher window/test_launcher.cc)
+target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets)
+
+# Each starts its own Xvfb; they are few and each is bounded so a broken start fails fast.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(window_test ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/window_test.py)
+add_test(NAME window.no_display COMMAND ${window_test} no-display $<TARGET_FILE:kova_launcher>)
+add_test(NAME window.size_position_and_first_status
+  COMMAND ${window_test} window $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
+add_test(NAME window.bridge_new_windows_and_busy_close
+  COMMAND ${window_test} bridge $<TARGET_FILE:kova_test_launcher>)
+add_test(NAME window.webdriver_session COMMAND ${window_test} webdriver $<TARGET_FILE:kova_launcher>)
+set_tests_properties(window.no_display window.size_position_and_first_status
+  window.bridge_new_windows_and_busy_close window.webdriver_session
+  PROPERTIES LABELS window TIMEOUT 90)
+set_tests_properties(window.size_position_and_first_status PROPERTIES RESOURCE_LOCK gateway_port)
+
+# Built only once the page and icon exist (see app/CMakeLists.txt); until then these tests fail.
+if(KOVA_EMBEDDED_MISSING)
+  set_target_properties(kova_embedded_page_tests kova_test_launcher kova_test_page_assets
+    kova_test_page_assets_generate PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()

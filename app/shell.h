@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "app/assets.h"
+#include "runtime/result.h"
+
+namespace kova {
+
+/// What the window shell needs from the launcher. The shell only transports: every decision
+/// (who may call, what a message means, which addresses open) is made by these callbacks.
+struct ShellOptions {
+  std::span<const EmbeddedFile> assets;
+  std::span<const unsigned char> icon_png;
+  /// Injected into the top frame before any of the page's scripts.
+  std::string injected_script;
+  /// Lets WebKitWebDriver drive the window.
+  bool automation = false;
+  /// A message the page posted to the bridge, with the address of the top-level page that was
+  /// showing. Called on the UI thread; `reply` must be called exactly once, on the UI thread.
+  std::function<void(std::string message, std::string page_uri,
+                     std::function<void(std::string reply)> reply)>
+      on_message;
+  /// An address that a link or a script wanted to open in a new window; the shell opens none.
+  std::function<void(std::string url)> on_new_window;
+};
+
+/// Opens the main window showing our page and runs the event loop until the window closes.
+/// Fails, before any window shows, with the reason (for example that no display can be opened).
+Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options);
+
+/// Runs a task on the UI thread's event loop, after those posted before it; callable from any
+/// thread.
+void post_to_ui(std::function<void()> task);
+
+}  // namespace kova

@@ -1,0 +1,268 @@
+// The window shell on Linux: GTK 3 and WebKitGTK (webkit2gtk-4.1).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/access_policy.h"
+#include "app/bridge.h"
+#include "app/shell.h"
+#include "build_config.h"
+
+// Script messages with a reply arrived in 2.40; nothing older can carry the bridge.
+#if !WEBKIT_CHECK_VERSION(2, 40, 0)
+#error "WebKitGTK 2.40 or newer is needed"
+#endif
+
+namespace kova {
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 560;
+// The page's own background, so nothing white shows before its first paint.
+constexpr GdkRGBA kPageBackground = {0x04 / 255.0, 0x06 / 255.0, 0x0a / 255.0, 1.0};
+
+struct Shell {
+  const ShellOptions* options = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  std::optional<Asset> asset;
+  if (is_page_address(webkit_uri_scheme_request_get_uri(request))) {
+    asset = find_asset(shell->options->assets, webkit_uri_scheme_request_get_path(request));
+  }
+  // The bytes live in the executable for the whole run, so the stream borrows them.
+  GInputStream* stream =
+      asset ? g_memory_input_stream_new_from_data(asset->bytes.data(),
+                                                  static_cast<gssize>(asset->bytes.size()), nullptr)
+            : g_memory_input_stream_new();
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, asset ? static_cast<gint64>(asset->bytes.size()) : 0);
+  if (asset) {
+    std::string type(asset->content_type);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  } else {
+    webkit_uri_scheme_response_set_content_type(response, "text/plain");
+    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  char* text = jsc_value_to_string(value);
+  std::string message = text ? text : "";
+  g_free(text);
+  const char* page = webkit_web_view_get_uri(shell->view);
+  // The reply must outlive this signal; so must the context its value is made in.
+  webkit_script_message_reply_ref(reply);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  shell->options->on_message(std::move(message), page ? page : "",
+                             [reply, context](std::string answer) {
+                               JSCValue* result = jsc_value_new_string(context, answer.c_str());
+                               webkit_script_message_reply_return_value(reply, result);
+                               g_object_unref(result);
+                               webkit_script_message_reply_unref(reply);
+                               g_object_unref(context);
+                             });
+  return TRUE;
+}
+
+std::string request_uri(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri ? uri : "";
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  std::string uri = request_uri(action);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    shell->options->on_new_window(std::move(uri));
+    return TRUE;
+  }
+  if (navigation_allowed(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// window.open() asks for a web view here; we never make a second one.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  shell->options->on_new_window(request_uri(action));
+  return nullptr;
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) gtk_widget_destroy(shell->window);
+}
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(KOVA_VERSION, "%u.%u.%u", &major, &minor, &micro);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  // WebKitWebDriver compares this name with the session's browserName.
+  webkit_application_info_set_name(info, g_get_prgname());
+  webkit_application_info_set_version(info, static_cast<guint64>(major),
+                                      static_cast<guint64>(minor), static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+}
+
+std::string display_failure() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    return "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  std::string name = x11 && *x11 ? x11 : wayland;
+  return "cannot open display " + name;
+}
+
+Result<GdkPixbuf*> load_icon(std::span<const unsigned char> png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  GError* error = nullptr;
+  bool ok = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
+            gdk_pixbuf_loader_close(loader, &error);
+  GdkPixbuf* icon = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (icon) g_object_ref(icon);
+  std::string reason = error ? error->message : "no image";
+  if (error) g_error_free(error);
+  if (loader) g_object_unref(loader);
+  if (!icon) return Error{"the window icon cannot be read: " + reason};
+  return icon;
+}
+
+WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
+  const ShellOptions& options = *shell.options;
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // Top frame only: iframes never get window.kova or the secret it closes over.
+  WebKitUserScript* script =
+      webkit_user_script_new(options.injected_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content, std::string(kMessageHandlerName).c_str(), nullptr);
+  g_signal_connect(
+      content, ("script-message-with-reply-received::" + std::string(kMessageHandlerName)).c_str(),
+      G_CALLBACK(on_script_message), &shell);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
+      settings, "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  webkit_web_view_set_background_color(view, &kPageBackground);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
+  return view;
+}
+
+// Control with +, - or 0 must not zoom the page: a zoomed page no longer fits the fixed window.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer) {
+  if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+  switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void post_to_ui(std::function<void()> task) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
+  g_set_prgname(KOVA_PACKAGE_NAME);
+  g_set_application_name(KOVA_PRODUCT_NAME);
+  gdk_set_program_class(KOVA_PRODUCT_NAME);
+  if (!gtk_init_check(&argc, &argv)) return Error{display_failure()};
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+
+  auto icon = load_icon(options.icon_png);
+  if (!icon) return Error{icon.error()};
+
+  static Shell shell;
+  shell.options = &options;
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_set_automation_allowed(context, options.automation ? TRUE : FALSE);
+  if (options.automation) {
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  }
+  std::string scheme(kPageScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_page_file, &shell, nullptr);
+  // Secure and CORS-enabled, so the page's module script and stylesheet (crossorigin) load.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  shell.view = make_view(shell, context);
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  gtk_window_set_title(window, KOVA_PRODUCT_NAME);
+  gtk_window_set_icon(window, *icon);
+  g_object_unref(*icon);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_default_size(window, kWidth, kHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(shell.view), kWidth, kHeight);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                     shell.window = nullptr;
+                     gtk_main_quit();
+                   }),
+                   nullptr);
+
+  std::string start = std::string(kPageOrigin) + std::string(kStartPath);
+  webkit_web_view_load_uri(shell.view, start.c_str());
+  gtk_widget_show_all(shell.window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+  gtk_main();
+  return {};
+}
+
+}  // namespace kova

@@ -1,0 +1,89 @@
+// Exercises the bridge from inside WebKit and reports what it saw through test_report.
+const results = {};
+const invoke = window.kova && window.kova.invoke;
+
+const settle = (promise) =>
+  promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
+
+async function bridge_checks() {
+  results.invoke_type = typeof invoke;
+  results.kova_enumerable = Object.keys(window).includes('kova');
+  results.kova_keys = Object.getOwnPropertyNames(window.kova);
+  results.secret_visible = /[0-9a-f]{64}/.test(String(invoke) + JSON.stringify(window.kova));
+  results.unknown = await settle(invoke('no_such'));
+  results.case_variant = await settle(invoke('Get_Status', {}));
+  results.failure = await settle(invoke('test_fail'));
+  const status = await settle(invoke('get_status', { extra: [1, 2], more: 'ignored' }));
+  results.status_message_type = status.resolved ? typeof status.resolved.message : status;
+
+  const order = [];
+  const track = (name, promise) => promise.then(() => order.push(name), () => order.push(name));
+  await Promise.all([
+    track('sleep', invoke('test_sleep', { ms: 400 })),
+    track('status1', invoke('get_status')),
+    track('status2', invoke('get_status')),
+    track('status3', invoke('get_status')),
+  ]);
+  results.order = order;
+}
+
+function frame_checks() {
+  const frames = [
+    ['same-origin', (frame) => { frame.src = '/frame.html'; }],
+    // An opaque origin that carries its own copy of the probe.
+    ['sandboxed', (frame) => {
+      frame.setAttribute('sandbox', 'allow-scripts');
+      frame.srcdoc = `<script>
+        const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kova;
+        const report = (result) => parent.postMessage({ frame: 'sandboxed', result }, '*');
+        if (!h) report({ kova: typeof window.kova, posted: 'no handler' });
+        else h.postMessage('{"secret":"guess","command":"get_status","args":{}}').then(
+          (r) => report({ kova: typeof window.kova, posted: r }),
+          (e) => report({ kova: typeof window.kova, posted: 'error ' + e }));
+      <\/script>`;
+    }],
+  ];
+  return Promise.all(frames.map(([name, setup]) => new Promise((resolve) => {
+    const listener = (event) => {
+      if (!event.data || event.data.frame !== name) return;
+      window.removeEventListener('message', listener);
+      resolve(event.data.result);
+    };
+    window.addEventListener('message', listener);
+    const frame = document.createElement('iframe');
+    setup(frame);
+    document.body.append(frame);
+    setTimeout(() => resolve('no report'), 5000);
+  }))).then(([same, sandboxed]) => { results.frames = { same_origin: same, sandboxed }; });
+}
+
+async function navigation_check() {
+  // Refused: the page stays and goes on running.
+  location.href = 'https://example.invalid/away';
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  results.after_navigation = location.href;
+}
+
+async function main() {
+  try {
+    await bridge_checks();
+    await frame_checks();
+    await navigation_check();
+  } catch (error) {
+    results.error = String(error);
+  }
+  await invoke('test_report', results);
+  // New windows need a user gesture; the test clicks this button.
+  const button = document.getElementById('open');
+  button.hidden = false;
+  button.addEventListener('click', () => {
+    window.open('https://example.invalid/opened');
+    window.open('file:///etc/hostname');
+    document.getElementById('mail').click();
+    document.getElementById('file').click();
+    // Then hold the worker, as a start waiting for the gateway would, for the closing test.
+    invoke('test_report', { clicked: true }).then(() => invoke('test_sleep', { ms: 60000 }));
+  }, { once: true });
+}
+
+main();

@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""The launcher's real window, driven from outside under a private Xvfb.
+
+    window_test.py no-display  LAUNCHER
+    window_test.py window      LAUNCHER FAKE_GATEWAY
+    window_test.py bridge      TEST_LAUNCHER
+    window_test.py webdriver   LAUNCHER
+    window_test.py screenshot  LAUNCHER OUT.png   (not a test: the picture for the README)
+
+Every step has a time limit so that a broken start fails in seconds, not at CTest's timeout.
+The launcher runs with a temporary HOME and a PATH of fake tools plus the system folders (no
+kova, no uv), never with the developer's own.
+"""
+import ctypes
+import json
+import os
+import queue
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+SCREEN = (1280, 800)
+WIDTH, HEIGHT = 420, 560
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, predicate, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise Failure(f"timed out after {timeout} s waiting for {what}")
+
+
+class Session:
+    """A temporary HOME, a tools folder, and an Xvfb display, all gone afterwards."""
+
+    def __init__(self, display=True):
+        self.dir = tempfile.mkdtemp(prefix="kova-window-")
+        self.home = os.path.join(self.dir, "home")
+        self.tools = os.path.join(self.dir, "bin")
+        self.runtime = os.path.join(self.dir, "run")
+        for path in (self.home, self.tools, self.runtime):
+            os.makedirs(path, mode=0o700)
+        self.opened_log = os.path.join(self.dir, "opened")
+        self.tool("xdg-open", f'printf "%s\\n" "$@" >> "{self.opened_log}"\n')
+        self.processes = []
+        self.display = self.start_xvfb() if display else None
+
+    def tool(self, name, body):
+        path = os.path.join(self.tools, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(path, 0o755)
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            check(time.monotonic() < deadline, "Xvfb did not report its display")
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb exited before reporting its display")
+            number += chunk
+        os.close(read_end)
+        return ":" + number.decode().strip()
+
+    def env(self):
+        env = {
+            "HOME": self.home,
+            "PATH": self.tools + ":/usr/bin:/bin",
+            "XDG_RUNTIME_DIR": self.runtime,
+            "LANG": "C.UTF-8",
+            # No accessibility bus in a test session; without this GTK waits for one.
+            "NO_AT_BRIDGE": "1",
+        }
+        if self.display:
+            env["DISPLAY"] = self.display
+        # Only for machines where WebKit's sandbox cannot start (see README); off by default.
+        if os.environ.get("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"):
+            env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+        return env
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env(), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def x(self, *argv, timeout=10):
+        result = subprocess.run(list(argv), env=self.env(), capture_output=True, text=True,
+                                timeout=timeout)
+        return result.stdout
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Lines:
+    """Collects a process's standard output lines on a thread, so reads can time out."""
+
+    def __init__(self, stream):
+        self.queue = queue.Queue()
+        threading.Thread(target=self.pump, args=(stream,), daemon=True).start()
+
+    def pump(self, stream):
+        for line in stream:
+            self.queue.put(line.rstrip("\n"))
+
+    def expect(self, prefix, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            check(left > 0, f"no line starting {prefix!r} within {timeout} s")
+            try:
+                line = self.queue.get(timeout=left)
+            except queue.Empty:
+                continue
+            if line.startswith(prefix):
+                return line[len(prefix):].strip()
+
+
+def find_window(session, timeout=20):
+    def visible():
+        out = session.x("xdotool", "search", "--onlyvisible", "--name", "^Kova$")
+        ids = out.split()
+        return ids[0] if ids else None
+    return wait_for("the window titled Kova", visible, timeout)
+
+
+def window_geometry(session, window):
+    info = session.x("xwininfo", "-id", window)
+    def field(name):
+        return int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+            field("Width"), field("Height"))
+
+
+def close_window(display, window):
+    """Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 12)]
+
+    dpy = x11.XOpenDisplay(display.encode())
+    check(dpy, f"cannot open {display}")
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = int(window)
+    event.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    event.data[1] = 0  # CurrentTime
+    x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+
+
+def expect_exit(process, status, timeout):
+    try:
+        got = process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the launcher was still running {timeout} s after its window closed")
+    stderr = process.stderr.read() if process.stderr else ""
+    check(got == status, f"exit status {got}, expected {status}; stderr: {stderr}")
+
+
+# --- the tests ---------------------------------------------------------------------------------
+
+def test_no_display(launcher):
+    session = Session(display=False)
+    try:
+        process = session.start([launcher])
+        out, err = process.communicate(timeout=20)
+        check(process.returncode == 101, f"exit status {process.returncode}, expected 101")
+        check(err == "error while running Kova launcher: cannot open a display: "
+                     "neither DISPLAY nor WAYLAND_DISPLAY is set\n", f"stderr was {err!r}")
+        check(out == "", f"stdout was {out!r}")
+    finally:
+        session.close()
+
+
+def test_window(launcher, fake_gateway):
+    session = Session()
+    try:
+        log = os.path.join(session.dir, "gateway.log")
+        gateway = subprocess.Popen([fake_gateway, "--log-file", log],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        session.processes.append(gateway)
+        wait_for("the fake gateway", lambda: _port_open(18792), 10)
+
+        app = session.start([launcher])
+        window = find_window(session)
+        x, y, width, height = window_geometry(session, window)
+        check((width, height) == (WIDTH, HEIGHT), f"window is {width} x {height}")
+        check((x, y) == ((SCREEN[0] - WIDTH) // 2, (SCREEN[1] - HEIGHT) // 2),
+              f"window at {x},{y} is not centred on {SCREEN}")
+        hints = session.x("xprop", "-id", window, "WM_NORMAL_HINTS")
+        check(f"minimum size: {WIDTH} by {HEIGHT}" in hints and
+              f"maximum size: {WIDTH} by {HEIGHT}" in hints,
+              f"a window manager could resize it: {hints}")
+        icon = session.x("xprop", "-id", window, "_NET_WM_ICON")
+        check("Icon (32 x 32)" in icon, "no 32 x 32 window icon")
+
+        # The page polls get_status at once; its health probe is what reaches the gateway.
+        wait_for("the page's get_status to probe the gateway",
+                 lambda: os.path.exists(log) and "GET /health" in open(log).read(), 20)
+
+        close_window(session.display, window)
+        expect_exit(app, 0, 10)
+    finally:
+        session.close()
+
+
+def _port_open(port):
+    with socket.socket() as s:
+        s.settimeout(0.5)
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def test_bridge(test_launcher):
+    session = Session()
+    try:
+        app = session.start([test_launcher])
+        lines = Lines(app.stdout)
+        report = json.loads(lines.expect("report ", 30))
+        print("page reported:", json.dumps(report))
+        problems = []
+
+        def expect(name, got, wanted):
+            if got != wanted:
+                problems.append(f"{name}: got {got!r}, wanted {wanted!r}")
+
+        expect("error", report.get("error"), None)
+        expect("invoke", report.get("invoke_type"), "function")
+        expect("window.kova enumerable", report.get("kova_enumerable"), False)
+        expect("window.kova members", report.get("kova_keys"), ["invoke"])
+        expect("secret visible", report.get("secret_visible"), False)
+        expect("unknown command", report.get("unknown"), {"rejected": "command no_such not found"})
+        expect("case variant", report.get("case_variant"),
+               {"rejected": "command Get_Status not found"})
+        expect("failing command", report.get("failure"), {"rejected": "The test command failed."})
+        expect("get_status with extra keys", report.get("status_message_type"), "string")
+        expect("order", report.get("order"), ["sleep", "status1", "status2", "status3"])
+        refused = json.dumps({"ok": False,
+                              "value": "command refused: only the launcher page may call commands"},
+                             separators=(",", ":"))
+        for frame, result in (report.get("frames") or {}).items():
+            expect(f"{frame} frame's window.kova", result.get("kova"), "undefined")
+            if result.get("posted") != "no handler":
+                expect(f"{frame} frame's message", result.get("posted"), refused)
+        expect("frames reported", sorted((report.get("frames") or {}).keys()),
+               ["same_origin", "sandboxed"])
+        expect("after refused navigation", report.get("after_navigation"),
+               "kova://app/index.html")
+        check(not problems, "\n".join(problems))
+
+        # New windows: only web, mail and telephone addresses reach the default handler.
+        window = find_window(session)
+        x, y, width, height = window_geometry(session, window)
+        session.x("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+        lines.expect("report ", 10)
+        wait_for("the default handler to be called twice", lambda: _opened(session) and
+                 len(_opened(session)) >= 2, 10)
+        time.sleep(0.5)
+        opened = sorted(_opened(session))
+        check(opened == ["https://example.invalid/opened", "mailto:someone@example.invalid"],
+              f"handed to the default handler: {opened}")
+
+        # Closing while a command still holds the worker ends the process at once.
+        lines.expect("sleeping", 10)
+        started = time.monotonic()
+        close_window(session.display, window)
+        expect_exit(app, 0, 5)
+        print(f"closed with a command running in {time.monotonic() - started:.2f} s")
+    finally:
+        session.close()
+
+
+def _opened(session):
+    if not os.path.exists(session.opened_log):
+        return []
+    return open(session.opened_log).read().split()
+
+
+def test_webdriver(launcher):
+    session = Session()
+    driver_port = _free_port()
+    try:
+        driver = session.start(["WebKitWebDriver", f"--port={driver_port}"])
+        wait_for("WebKitWebDriver", lambda: _port_open(driver_port), 15)
+        base = f"http://127.0.0.1:{driver_port}"
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "browserName": "dizi-zizeruva",
+            "webkitgtk:browserOptions": {"binary": launcher, "args": ["--automation"]},
+        }}}
+        created = _webdriver(base + "/session", capabilities, timeout=30)
+        session_id = created["value"]["sessionId"]
+        check(created["value"]["capabilities"]["browserName"] == "dizi-zizeruva",
+              f"unexpected capabilities {created['value']['capabilities']}")
+        url = f"{base}/session/{session_id}"
+        wait_for("the page", lambda: _webdriver(url + "/url")["value"].startswith("kova://app/"), 15)
+        title = _webdriver(url + "/title")["value"]
+        check(title == "Kova", f"page title {title!r}")
+        bridge = _webdriver(url + "/execute/sync",
+                            {"script": "return typeof window.kova.invoke", "args": []})["value"]
+        check(bridge == "function", f"window.kova.invoke is {bridge!r}")
+        _webdriver(url, method="DELETE", timeout=15)
+        driver.send_signal(signal.SIGTERM)
+        driver.wait(timeout=10)
+    finally:
+        session.close()
+
+
+def _free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def _webdriver(url, body=None, method=None, timeout=10):
+    data = json.dumps(body).encode() if body is not None else None
+    request = urllib.request.Request(url, data=data, method=method or ("POST" if data else "GET"),
+                                     headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(request, timeout=timeout) as response:
+            return json.loads(response.read() or b"{}")
+    except urllib.error.HTTPError as error:
+        raise Failure(f"{method or 'request'} {url}: {error.code} {error.read()[:500]!r}")
+
+
+def screenshot(launcher, out):
+    session = Session()
+    try:
+        session.start([launcher])
+        window = find_window(session)
+        time.sleep(3)  # the first status poll and the web font
+        session.x("import", "-window", window, out, timeout=20)
+        check(os.path.exists(out), f"no picture at {out}")
+    finally:
+        session.close()
+
+
+TESTS = {"no-display": test_no_display, "window": test_window, "bridge": test_bridge,
+         "webdriver": test_webdriver, "screenshot": screenshot}
+
+if __name__ == "__main__":
+    name, args = sys.argv[1], sys.argv[2:]
+    try:
+        TESTS[name](*args)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print(f"ok {name}")
