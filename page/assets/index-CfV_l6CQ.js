@@ -1,0 +1,149 @@
+// Launcher page controller: keeps the page in step with the host's status record
+// and turns the three buttons into host commands. Every decision about the runtime
+// is the host's; this script only shows what the host answers.
+
+const kPollIntervalMs = 2500;
+
+// --- View: the only code that touches the document. ---
+
+let view = null;
+
+function findElements(doc) {
+  return {
+    statusText: doc.getElementById("status-text"),
+    dot: doc.getElementById("dot"),
+    progress: doc.getElementById("progress"),
+    primary: doc.getElementById("btn-primary"),
+    trade: doc.getElementById("btn-trade"),
+    control: doc.getElementById("btn-control"),
+  };
+}
+
+function showStatusText(text) {
+  view.statusText.textContent = text;
+}
+
+function showDot(state) {
+  view.dot.dataset.state = state;
+}
+
+function setProgress(text) {
+  view.progress.textContent = text;
+  view.progress.hidden = !text;
+}
+
+function showLook(look) {
+  showStatusText(look.statusText);
+  showDot(look.dot);
+  view.trade.disabled = !look.desksEnabled;
+  view.control.disabled = !look.desksEnabled;
+  view.primary.disabled = look.primaryDisabled;
+  view.primary.dataset.mode = look.primaryMode;
+  view.primary.textContent = look.primaryLabel;
+}
+
+function markBusy() {
+  view.primary.disabled = true;
+  showDot("busy");
+}
+
+// --- Flow. ---
+
+let busy = false;
+let online = false;
+
+function callHost(command, args = {}, options) {
+  return window.kova.invoke(command, args, options);
+}
+
+function errorText(error) {
+  return String(error);
+}
+
+// What a status record looks like on the page, given the busy flag at render time.
+function lookOf(record, isBusy) {
+  const { online: isOnline, kovaInstalled, message } = record ?? {};
+  const on = Boolean(isOnline);
+  let statusText = on ? "Online" : "Offline";
+  if (typeof message === "string" && message !== "") statusText = message;
+  return {
+    online: on,
+    statusText,
+    dot: isBusy ? "busy" : on ? "on" : "off",
+    desksEnabled: on && !isBusy,
+    primaryDisabled: isBusy,
+    primaryMode: on ? "stop" : "start",
+    primaryLabel: on ? "Stop Kova" : kovaInstalled === true ? "Start Kova" : "Install & Start",
+  };
+}
+
+function renderStatus(record) {
+  const look = lookOf(record, busy);
+  online = look.online;
+  showLook(look);
+}
+
+async function refreshStatus() {
+  let record;
+  try {
+    record = await callHost("get_status");
+  } catch (error) {
+    showStatusText(errorText(error));
+    return;
+  }
+  // The flag is read when the answer arrives: a poll sent before a press must not
+  // undo the busy look in the middle of the action.
+  if (!busy) renderStatus(record);
+}
+
+async function stopSequence() {
+  setProgress("Stopping…");
+  const record = await callHost("stop_gateway");
+  setProgress("");
+  renderStatus(record);
+}
+
+async function startSequence() {
+  setProgress("Installing Kova if needed…");
+  await callHost("ensure_runtime");
+  setProgress("Starting desk…");
+  const record = await callHost("start_gateway");
+  setProgress("");
+  renderStatus(record);
+}
+
+async function onPrimaryPress() {
+  if (busy) return;
+  busy = true;
+  markBusy();
+  // The last rendered record decides, not the button's label: a press before the
+  // first record arrives is a start.
+  try {
+    if (online) await stopSequence();
+    else await startSequence();
+  } catch (error) {
+    setProgress("");
+    showStatusText(errorText(error));
+    showDot("off");
+  }
+  busy = false;
+  await refreshStatus();
+}
+
+async function openDesk(which) {
+  try {
+    await callHost("open_desk", { which });
+  } catch (error) {
+    showStatusText(errorText(error));
+  }
+}
+
+// --- Start-up. ---
+
+view = findElements(document);
+view.primary.addEventListener("click", onPrimaryPress);
+view.trade.addEventListener("click", () => openDesk("terminal"));
+view.control.addEventListener("click", () => openDesk("control"));
+refreshStatus();
+// Polls do not wait for each other; a slow host answer must not stretch the cadence.
+setInterval(refreshStatus, kPollIntervalMs);
