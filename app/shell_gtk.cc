@@ -200,6 +200,17 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer) {
   }
 }
 
+// The web view paints nothing until the page's first frame, which can take seconds while the
+// page's web-font request fails offline; the window behind it shows the page colour meanwhile
+// instead of the theme's grey.
+void paint_page_background(GtkWidget* window) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #04060a; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 }  // namespace
 
 void post_to_ui(std::function<void()> task) {
@@ -249,6 +260,7 @@ Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
   gtk_window_set_default_size(window, kWidth, kHeight);
   gtk_widget_set_size_request(GTK_WIDGET(shell.view), kWidth, kHeight);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  paint_page_background(shell.window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {

@@ -373,7 +373,7 @@ def screenshot(launcher, out):
     try:
         session.start([launcher])
         window = find_window(session)
-        time.sleep(3)  # the first status poll and the web font
+        time.sleep(6)  # the first status poll, and the web-font request failing offline
         session.x("import", "-window", window, out, timeout=20)
         check(os.path.exists(out), f"no picture at {out}")
     finally:
