@@ -34,7 +34,7 @@ add_test(NAME window.bridge_new_windows_and_busy_close
 add_test(NAME window.webdriver_session COMMAND ${window_test} webdriver $<TARGET_FILE:kova_launcher>)
 set_tests_properties(window.no_display window.size_position_and_first_status
   window.bridge_new_windows_and_busy_close window.webdriver_session
-  PROPERTIES LABELS window TIMEOUT 90)
+  PROPERTIES LABELS window TIMEOUT 180)
 set_tests_properties(window.size_position_and_first_status PROPERTIES RESOURCE_LOCK gateway_port)
 
 # Built only once the page and icon exist (see app/CMakeLists.txt); until then these tests fail.

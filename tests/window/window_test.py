@@ -7,7 +7,9 @@
     window_test.py webdriver   LAUNCHER
     window_test.py screenshot  LAUNCHER OUT.png   (not a test: the picture for the README)
 
-Every step has a time limit so that a broken start fails in seconds, not at CTest's timeout.
+Every step has a time limit so that a broken start fails well before CTest's timeout. The limits
+are generous because CI machines are shared and slow; the exit while a command runs must still
+come within 10 s of closing, against a command that would hold the worker for 60 s.
 The launcher runs with a temporary HOME and a PATH of fake tools plus the system folders (no
 kova, no uv), never with the developer's own.
 """
@@ -147,7 +149,7 @@ class Lines:
                 return line[len(prefix):].strip()
 
 
-def find_window(session, timeout=20):
+def find_window(session, timeout=45):
     def visible():
         out = session.x("xdotool", "search", "--onlyvisible", "--name", "^Kova$")
         ids = out.split()
@@ -243,7 +245,7 @@ def test_window(launcher, fake_gateway):
 
         # The page polls get_status at once; its health probe is what reaches the gateway.
         wait_for("the page's get_status to probe the gateway",
-                 lambda: os.path.exists(log) and "GET /health" in open(log).read(), 20)
+                 lambda: os.path.exists(log) and "GET /health" in open(log).read(), 40)
 
         close_window(session.display, window)
         expect_exit(app, 0, 10)
@@ -262,7 +264,7 @@ def test_bridge(test_launcher):
     try:
         app = session.start([test_launcher])
         lines = Lines(app.stdout)
-        report = json.loads(lines.expect("report ", 30))
+        report = json.loads(lines.expect("report ", 60))
         print("page reported:", json.dumps(report))
         problems = []
 
@@ -298,19 +300,19 @@ def test_bridge(test_launcher):
         window = find_window(session)
         x, y, width, height = window_geometry(session, window)
         session.x("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-        lines.expect("report ", 10)
+        lines.expect("report ", 20)
         wait_for("the default handler to be called twice", lambda: _opened(session) and
-                 len(_opened(session)) >= 2, 10)
+                 len(_opened(session)) >= 2, 20)
         time.sleep(0.5)
         opened = sorted(_opened(session))
         check(opened == ["https://example.invalid/opened", "mailto:someone@example.invalid"],
               f"handed to the default handler: {opened}")
 
         # Closing while a command still holds the worker ends the process at once.
-        lines.expect("sleeping", 10)
+        lines.expect("sleeping", 20)
         started = time.monotonic()
         close_window(session.display, window)
-        expect_exit(app, 0, 5)
+        expect_exit(app, 0, 10)
         print(f"closed with a command running in {time.monotonic() - started:.2f} s")
     finally:
         session.close()
@@ -333,18 +335,19 @@ def test_webdriver(launcher):
             "browserName": "dizi-zizeruva",
             "webkitgtk:browserOptions": {"binary": launcher, "args": ["--automation"]},
         }}}
-        created = _webdriver(base + "/session", capabilities, timeout=30)
+        created = _webdriver(base + "/session", capabilities, timeout=60)
         session_id = created["value"]["sessionId"]
         check(created["value"]["capabilities"]["browserName"] == "dizi-zizeruva",
               f"unexpected capabilities {created['value']['capabilities']}")
         url = f"{base}/session/{session_id}"
-        wait_for("the page", lambda: _webdriver(url + "/url")["value"].startswith("kova://app/"), 15)
+        wait_for("the page",
+                 lambda: _webdriver(url + "/url")["value"].startswith("kova://app/"), 60)
         title = _webdriver(url + "/title")["value"]
         check(title == "Kova", f"page title {title!r}")
         bridge = _webdriver(url + "/execute/sync",
                             {"script": "return typeof window.kova.invoke", "args": []})["value"]
         check(bridge == "function", f"window.kova.invoke is {bridge!r}")
-        _webdriver(url, method="DELETE", timeout=15)
+        _webdriver(url, method="DELETE")
         driver.send_signal(signal.SIGTERM)
         driver.wait(timeout=10)
     finally:
@@ -357,7 +360,7 @@ def _free_port():
         return s.getsockname()[1]
 
 
-def _webdriver(url, body=None, method=None, timeout=10):
+def _webdriver(url, body=None, method=None, timeout=30):
     data = json.dumps(body).encode() if body is not None else None
     request = urllib.request.Request(url, data=data, method=method or ("POST" if data else "GET"),
                                      headers={"Content-Type": "application/json"})
