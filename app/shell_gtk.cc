@@ -225,9 +225,10 @@ void post_to_ui(std::function<void()> task) {
 }
 
 Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
+  // The executable's name whatever it was started as: the desktop entry's StartupWMClass and
+  // WebKitWebDriver's browserName both match it.
   g_set_prgname(KOVA_PACKAGE_NAME);
   g_set_application_name(KOVA_PRODUCT_NAME);
-  gdk_set_program_class(KOVA_PRODUCT_NAME);
   if (!gtk_init_check(&argc, &argv)) return Error{display_failure()};
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
