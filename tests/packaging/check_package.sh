@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the launcher into a throwaway root and builds its .deb, then checks what a desktop
+# would see: the executable, a valid desktop entry, valid AppStream metadata and the icons.
+set -euo pipefail
+build_dir=$1
+app_id=$2
+package=$3
+version=$4
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$work/root" cmake --install "$build_dir" --prefix /usr >/dev/null
+root="$work/root/usr"
+[ -x "$root/bin/$package" ] || fail "no executable at /usr/bin/$package"
+desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop entry invalid"
+grep -qx "Name=Kova" "$root/share/applications/$app_id.desktop" || fail "desktop entry lacks Name=Kova"
+grep -qx "Comment=Kova desktop launcher" "$root/share/applications/$app_id.desktop" || fail "no comment"
+appstreamcli validate --no-net --explain "$root/share/metainfo/$app_id.metainfo.xml" ||
+  fail "AppStream metadata invalid"
+for size in 32 128 256; do
+  icon="$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+  [ -f "$icon" ] || fail "no ${size}px icon"
+  file "$icon" | grep -q "$size x $size" || fail "icon $icon is not ${size}x${size}: $(file "$icon")"
+done
+
+(cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
+deb=$(ls "$work"/deb/*.deb)
+[ "$(basename "$deb")" = "${package}_${version}_$(dpkg --print-architecture).deb" ] ||
+  fail "unexpected package file name $(basename "$deb")"
+[ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Description)" = "Kova desktop launcher" ] || fail "description"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "zedivuv" ] || fail "maintainer"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libwebkit2gtk-4.1 libgtk-3 libcurl xdg-utils; do
+  echo "$depends" | grep -q "$needed" || fail "Depends lacks $needed: $depends"
+done
+dpkg-deb -x "$deb" "$work/extracted"
+for path in "usr/bin/$package" "usr/share/applications/$app_id.desktop" \
+    "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
+  [ -e "$work/extracted/$path" ] || fail "package lacks /$path"
+done
+echo "package layout ok"
