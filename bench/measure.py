@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Measures the launcher against the bare WebKit floor, side by side in one run.
+
+Run under a display (xvfb-run -a works):
+    xvfb-run -a python3 bench/measure.py --build build/bench [--runs 5] [--idle-seconds 60]
+
+start   exec until the first health request reaches the fake gateway (the launcher's first
+        status report; the floor's one bridge call), observed from outside the process
+memory  PSS of the process and all its descendants (WebKit's web and network processes) once settled
+idle    CPU of the whole process tree over --idle-seconds of normal polling, gateway up
+status  get_status down/up and a bare loopback GET (Google Benchmark)
+size    the stripped executable
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        except OSError:
+            continue
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(children.get(pid, []))
+    return found
+
+
+def pss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def cpu_ticks(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            pass
+    return total
+
+
+class Gateway:
+    def __init__(self, fake, folder):
+        self.log = os.path.join(folder, "requests.log")
+        ready = os.path.join(folder, "ready")
+        self.proc = subprocess.Popen([fake, "--log-file", self.log, "--log-times", "--ready-file", ready])
+        deadline = time.monotonic() + 5
+        while not os.path.exists(ready):
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                sys.exit("the fake gateway did not start (is 127.0.0.1:18792 free?)")
+            time.sleep(0.01)
+
+    def first_request_ns(self, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                with open(self.log) as f:
+                    line = f.readline()
+                if line.endswith("\n"):
+                    return int(line.split()[0])
+            except FileNotFoundError:
+                pass
+            time.sleep(0.002)
+        return None
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def one_run(program, args, fake, env, settle, idle_seconds):
+    with tempfile.TemporaryDirectory() as folder:
+        gateway = Gateway(fake, folder)
+        try:
+            start = time.monotonic_ns()
+            proc = subprocess.Popen([program, *args], env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            first = gateway.first_request_ns(30)
+            if first is None:
+                proc.kill()
+                sys.exit(f"{program}: no request reached the gateway within 30 s")
+            time.sleep(settle)
+            tree = descendants(proc.pid)
+            result = {"start_ms": (first - start) / 1e6, "pss_mib": pss_kib(tree) / 1024,
+                      "processes": len(tree)}
+            if idle_seconds:
+                before = cpu_ticks(descendants(proc.pid))
+                time.sleep(idle_seconds)
+                used = cpu_ticks(descendants(proc.pid)) - before
+                result["idle_cpu_pct"] = 100 * used / os.sysconf("SC_CLK_TCK") / idle_seconds
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+            return result
+        finally:
+            gateway.stop()
+
+
+def stripped_size(program):
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, "stripped")
+        shutil.copy(program, copy)
+        subprocess.run(["strip", copy], check=True)
+        return os.path.getsize(copy)
+
+
+def status_bench(path):
+    out = subprocess.run([path, "--benchmark_format=json", "--benchmark_repetitions=5",
+                          "--benchmark_report_aggregates_only=true"],
+                         check=True, capture_output=True, text=True).stdout
+    figures = {}
+    for bench in json.loads(out)["benchmarks"]:
+        if bench.get("aggregate_name") == "median":
+            figures[bench["run_name"]] = bench["real_time"] / 1000  # us -> ms
+    return figures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build/bench")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--idle-seconds", type=int, default=60)
+    parser.add_argument("--settle", type=float, default=3.0)
+    options = parser.parse_args()
+    launcher = os.path.join(options.build, "app", "dizi-zizeruva")
+    floor = os.path.join(options.build, "bench", "webkit_floor")
+    fake = os.path.join(options.build, "tests", "fake_gateway")
+
+    home = tempfile.mkdtemp(prefix="kova-bench-home-")
+    env = {k: v for k, v in os.environ.items() if k in ("DISPLAY", "XAUTHORITY", "LANG",
+                                                         "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS")}
+    env.update({"HOME": home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": home})
+
+    results = {"launcher": [], "floor": []}
+    for run in range(options.runs):
+        idle = options.idle_seconds if run == 0 else 0
+        results["launcher"].append(one_run(launcher, [], fake, env, options.settle, idle))
+        results["floor"].append(one_run(floor, [], fake, env, options.settle, idle))
+    shutil.rmtree(home, ignore_errors=True)
+
+    def median(name, key):
+        values = [r[key] for r in results[name] if key in r]
+        return statistics.median(values)
+
+    print(f"{'figure':<28}{'launcher':>12}{'floor':>12}{'ratio':>10}")
+    for key, label in (("start_ms", "start (ms, median)"), ("pss_mib", "memory PSS (MiB, median)"),
+                       ("idle_cpu_pct", f"idle CPU over {options.idle_seconds} s (%)")):
+        if not any(key in r for r in results["launcher"]):
+            continue
+        ours, base = median("launcher", key), median("floor", key)
+        ratio = ours / base if base else float("nan")
+        print(f"{label:<28}{ours:>12.2f}{base:>12.2f}{ratio:>10.3f}")
+    print(f"{'processes in tree':<28}{results['launcher'][0]['processes']:>12}"
+          f"{results['floor'][0]['processes']:>12}")
+    print(f"{'stripped size (KiB)':<28}{stripped_size(launcher) / 1024:>12.1f}"
+          f"{stripped_size(floor) / 1024:>12.1f}")
+    for name, ms in status_bench(os.path.join(options.build, "bench", "status_bench")).items():
+        print(f"{name:<40}{ms:>10.3f} ms")
+    print("raw:", json.dumps(results))
+
+
+if __name__ == "__main__":
+    main()
