@@ -2,7 +2,8 @@
 //
 //   fake_gateway [--status N] [--mode answer|silent|garbage|close] [--header-delay-ms N]
 //                [--start-delay-ms N] [--exit-after-ms N] [--exit-code N] [--kill-self-after-ms N]
-//                [--ready-file PATH] [--log-file PATH] [--port N] [ignored words...]
+//                [--ready-file PATH] [--log-file PATH [--log-times]] [--port N]
+//                [ignored words...]
 //
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
 // which is what pkill matches on. Exits 3 with a message when the port is taken.
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,7 @@ struct Options {
   int kill_self_after_ms = -1;
   std::string ready_file;
   std::string log_file;
+  bool log_times = false;  // prefix each logged request with CLOCK_MONOTONIC nanoseconds
   int port = 18792;
 };
 
@@ -64,6 +67,11 @@ std::string read_request(int fd) {
 void log_request(const Options& options, const std::string& request) {
   if (options.log_file.empty()) return;
   std::string line = request.substr(0, request.find("\r\n")) + "\n";
+  if (options.log_times) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    line = std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec) + " " + line;
+  }
   int fd = open(options.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   while (write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
     auto take = [&] { ++i; return next; };
+    if (arg == "--log-times") options.log_times = true;
     if (!next) continue;
     if (arg == "--status") options.status = parse_int(take());
     else if (arg == "--mode") options.mode = take();
