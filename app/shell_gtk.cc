@@ -170,6 +170,11 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // The page is static apart from a few words and one pulsing dot. Composited layers make the
+  // web process repaint its two large blurred glows continuously (about 15 % of a core while
+  // idle, measured under Xvfb); painting without them costs next to nothing.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",

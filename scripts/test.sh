@@ -9,3 +9,7 @@ jobs=$(nproc)
 cmake --preset dev
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
+
+# The page in a real browser (Debian's Chromium, headless), with a fake host bridge.
+npm ci --no-audit --no-fund
+npm test

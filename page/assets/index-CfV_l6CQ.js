@@ -19,8 +19,14 @@ function findElements(doc) {
   };
 }
 
+// Writes only a changed text: each write repaints the blurred glows behind it, and a poll
+// every 2.5 s mostly brings the same words again.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
 function showStatusText(text) {
-  view.statusText.textContent = text;
+  setText(view.statusText, text);
 }
 
 function showDot(state) {
@@ -28,7 +34,7 @@ function showDot(state) {
 }
 
 function setProgress(text) {
-  view.progress.textContent = text;
+  setText(view.progress, text);
   view.progress.hidden = !text;
 }
 
@@ -39,7 +45,7 @@ function showLook(look) {
   view.control.disabled = !look.desksEnabled;
   view.primary.disabled = look.primaryDisabled;
   view.primary.dataset.mode = look.primaryMode;
-  view.primary.textContent = look.primaryLabel;
+  setText(view.primary, look.primaryLabel);
 }
 
 function markBusy() {

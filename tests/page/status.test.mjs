@@ -142,6 +142,23 @@ describe("polling", () => {
       assert.equal((await readState(page)).statusText, "oldest");
     }));
 
+  test("a poll that brings the same record rewrites no text", () =>
+    withLauncher(async ({ page, bridge }) => {
+      await bridge.resolve("get_status", kOnline);
+      await page.evaluate(() => {
+        window.__textWrites = 0;
+        new MutationObserver((records) => {
+          window.__textWrites += records.length;
+        }).observe(document.body, { childList: true, characterData: true, subtree: true });
+      });
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOnline);
+      assert.equal(await page.evaluate(() => window.__textWrites), 0);
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", { ...kOnline, message: "changed" });
+      assert.ok(await page.evaluate(() => window.__textWrites) > 0);
+    }));
+
   const failures = [
     { name: "a sentence", value: "Status is unavailable", shown: "Status is unavailable" },
     { name: "a non-string value", value: 503, shown: "503" },
