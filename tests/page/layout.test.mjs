@@ -165,6 +165,18 @@ describe("layout at 420 x 560", () => {
       }));
   }
 
+  test("button labels stay on one line, also in the wide fallback face", () =>
+    withLauncher(async ({ page }) => {
+      const lines = await page.evaluate(() =>
+        ["btn-primary", "btn-trade", "btn-control"].map((id) => {
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById(id));
+          return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+        }),
+      );
+      assert.deepEqual(lines, [1, 1, 1]);
+    }));
+
   test("the hidden progress line adds no gap; shown, it adds its height and one gap", () =>
     withLauncher(async ({ page, bridge }) => {
       await bridge.resolve("get_status", kOfflineMissing);
