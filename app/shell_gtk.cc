@@ -243,7 +243,9 @@ Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
   static Shell shell;
   shell.options = &options;
 
-  WebKitWebContext* context = webkit_web_context_get_default();
+  // Ephemeral: the launcher keeps no state between runs, so WebKit writes no cache, cookies or
+  // local storage of ours to disk either. It also starts with a smaller footprint.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_set_automation_allowed(context, options.automation ? TRUE : FALSE);
   if (options.automation) {

@@ -249,6 +249,11 @@ def test_window(launcher, fake_gateway):
 
         close_window(session.display, window)
         expect_exit(app, 0, 10)
+        # The launcher keeps nothing between runs: no web cache, cookies or storage in HOME.
+        written = [os.path.relpath(os.path.join(root, name), session.home)
+                   for root, _, files in os.walk(session.home) for name in files]
+        written = [path for path in written if not path.startswith(".dbus/")]
+        check(not written, f"the launcher wrote files under HOME: {written}")
     finally:
         session.close()
 
