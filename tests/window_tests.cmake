@@ -36,9 +36,3 @@ set_tests_properties(window.no_display window.size_position_and_first_status
   window.bridge_new_windows_and_busy_close window.webdriver_session
   PROPERTIES LABELS window TIMEOUT 180)
 set_tests_properties(window.size_position_and_first_status PROPERTIES RESOURCE_LOCK gateway_port)
-
-# Built only once the page and icon exist (see app/CMakeLists.txt); until then these tests fail.
-if(KOVA_EMBEDDED_MISSING)
-  set_target_properties(kova_embedded_page_tests kova_test_launcher kova_test_page_assets
-    kova_test_page_assets_generate PROPERTIES EXCLUDE_FROM_ALL TRUE)
-endif()
