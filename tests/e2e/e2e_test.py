@@ -1,0 +1,445 @@
+#!/usr/bin/env python3
+"""The road a user takes, in the real launcher window, driven through WebKitWebDriver.
+
+    e2e_test.py SCENARIO LAUNCHER FAKE_GATEWAY [SCREENSHOT_DIR]
+
+    first-start          nothing installed: install, start, open both desks, stop
+    failing-start        the gateway exits with code 1 while the launcher waits for it
+    outside-gateway      a gateway started elsewhere is shown online and ended through pkill
+    close-while-running  closing the window leaves the launcher's gateway running
+
+Each scenario runs under its own Xvfb with a temporary HOME and a PATH of fake tools (curl, uv,
+kova, xdg-open, the fake gateway) before /usr/bin:/bin, so sh, pkill and the like are the
+system's own and nothing reaches the network or the developer's account. The fake installer and
+gateway are slow on purpose, so each step of a start stays on screen long enough to be read.
+With SCREENSHOT_DIR, each state seen is also saved there as a PNG taken from the real window.
+"""
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "window"))
+
+from webdriver import Browser, WebDriverError, stop_driver  # noqa: E402
+from window_test import (HEIGHT, WIDTH, Failure, Session, _free_port, _port_open,  # noqa: E402
+                         check, close_window, find_window, wait_for)
+
+PORT = 18792
+GATEWAY = f"http://127.0.0.1:{PORT}"
+UV_TOOL_INSTALL = "tool install --python 3.12 --force kova[recommended]"
+
+# What the page shows. A state lists only what the test holds the page to; `progress` is None
+# while the progress line is hidden.
+READY_TO_INSTALL = {"status": "Ready to install Kova", "dot": "off", "progress": None,
+                    "primary": "Install & Start", "primary_disabled": False, "mode": "start",
+                    "trade": False, "control": False}
+OFFLINE = dict(READY_TO_INSTALL, status="Offline", primary="Start Kova")
+INSTALLING = {"progress": "Installing Kova if needed…", "dot": "busy", "primary_disabled": True,
+              "trade": False, "control": False}
+STARTING = dict(INSTALLING, progress="Starting desk…")
+ONLINE = {"status": "Online — desk is ready", "dot": "on", "progress": None,
+          "primary": "Stop Kova", "primary_disabled": False, "mode": "stop",
+          "trade": True, "control": True}
+STOPPING = {"progress": "Stopping…", "dot": "busy", "primary_disabled": True}
+EXITED_EARLY = "Gateway exited early (exit status: 1). Try Start again."
+
+# One reading of the page's elements, as an object the test compares with the states above.
+SNAPSHOT = """function () {
+  const $ = (id) => document.getElementById(id);
+  const progress = $("progress"), primary = $("btn-primary");
+  return {
+    status: $("status-text").textContent,
+    dot: $("dot").dataset.state ?? null,
+    progress: progress.hidden ? null : progress.textContent,
+    primary: primary.textContent,
+    primary_disabled: primary.disabled,
+    mode: primary.dataset.mode ?? null,
+    trade: !$("btn-trade").disabled,
+    control: !$("btn-control").disabled,
+  };
+}"""
+
+# Some states last only a few milliseconds (an error text stands until the closing refresh
+# answers), too short to catch by polling through the driver. An observer in the page notes every
+# distinct reading as the page changes, so the test can also check what came and in which order.
+RECORDER = f"""
+const snapshot = {SNAPSHOT};
+const seen = window.__e2eSeen = [];
+const note = () => {{
+  const now = snapshot();
+  if (JSON.stringify(now) !== JSON.stringify(seen[seen.length - 1])) seen.push(now);
+}};
+new MutationObserver(note).observe(document.body,
+    {{subtree: true, childList: true, characterData: true, attributes: true}});
+note();
+"""
+
+TICK_ON = """
+const style = document.createElement("style");
+style.id = "e2e-tick";
+style.textContent = `@keyframes e2e-tick { to { background: rgba(0, 0, 0, 0.01); } }
+  #e2e-tick-pixel { position: fixed; left: 0; top: 0; width: 1px; height: 1px;
+                    pointer-events: none; animation: e2e-tick 0.1s steps(2) infinite; }`;
+const pixel = document.createElement("div");
+pixel.id = "e2e-tick-pixel";
+document.head.append(style);
+document.body.append(pixel);
+"""
+TICK_OFF = 'document.getElementById("e2e-tick").remove(); ' \
+           'document.getElementById("e2e-tick-pixel").remove();'
+
+
+def matches(reading, state):
+    return all(reading.get(key) == value for key, value in state.items())
+
+
+def process_state(pid):
+    """The state letter from /proc (R, S, Z...), or None once the process is gone and reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            stat = f.read()
+    except FileNotFoundError:
+        return None
+    return stat[stat.rfind(")") + 2]
+
+
+def health_status():
+    with urllib.request.urlopen(GATEWAY + "/health", timeout=5) as response:
+        return response.status
+
+
+def become_subreaper():
+    """Orphans of the launcher (its gateway, once it exits) become our children, so we can reap
+    them instead of leaving that to whatever runs as process 1 in a container."""
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+class Road:
+    """One launcher in its window with fake tools, driven through WebKitWebDriver."""
+
+    def __init__(self, launcher, fake_gateway, shots, installed, gateway_options=""):
+        check(not _port_open(PORT),
+              f"127.0.0.1:{PORT} is already in use by another program; the end-to-end tests "
+              "start their own gateway there and need the port free")
+        self.shots = shots
+        self.session = Session()
+        self.driver = None
+        self.browser = None
+        try:
+            self._write_tools(launcher, fake_gateway, gateway_options)
+            if installed:
+                self._install_now()
+            self._start_window()
+        except BaseException:
+            self.close()
+            raise
+
+    def path(self, name):
+        return os.path.join(self.session.dir, name)
+
+    def _write_tools(self, launcher, fake_gateway, gateway_options):
+        s, served = self.session, self.path("served")
+        os.makedirs(served)
+        os.symlink(fake_gateway, os.path.join(s.tools, "fake_gateway"))
+        with open(self.path("gateway.options"), "w") as f:
+            f.write(gateway_options)
+
+        def script(path, body):
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\n" + body)
+            os.chmod(path, 0o755)
+
+        # The "download": whatever address the launcher asks for, the installer below arrives.
+        s.tool("curl", 'while [ $# -gt 0 ]; do\n'
+                       '  case "$1" in --output) out=$2; shift ;; --url) url=$2; shift ;; esac\n'
+                       '  shift\n'
+                       'done\n'
+                       f'printf "%s\\n" "$url" >> "{self.path("curl.log")}"\n'
+                       f'cat "{served}/install.sh" > "$out"\n')
+        script(f"{served}/install.sh",
+               'mkdir -p "$HOME/.local/bin"\n'
+               f'cp "{served}/uv" "$HOME/.local/bin/uv" && chmod 755 "$HOME/.local/bin/uv"\n')
+        script(f"{served}/uv",
+               f'printf "%s\\n" "$*" >> "{self.path("uv.log")}"\n'
+               'sleep 1.5\n'
+               f'[ "$*" = "{UV_TOOL_INSTALL}" ] || exit 2\n'
+               f'cp "{served}/kova" "$HOME/.local/bin/kova" && chmod 755 "$HOME/.local/bin/kova"\n')
+        script(f"{served}/kova",
+               '[ "$1 $2" = "gateway run" ] || exit 2\n'
+               f'echo $$ > "{self.path("gateway.pid")}"\n'
+               f'exec fake_gateway $(cat "{self.path("gateway.options")}") kova gateway run\n')
+        # WebKitWebDriver starts the launcher; this stand-in in between notes its process id and
+        # exit status, which the driver would otherwise keep to itself.
+        script(self.path("launcher.sh"),
+               f'"{launcher}" "$@" &\n'
+               f'echo $! > "{self.path("launcher.pid")}"\n'
+               'wait $!\n'
+               f'echo $? > "{self.path("launcher.status")}"\n')
+
+    def _install_now(self):
+        bin_dir = os.path.join(self.session.home, ".local", "bin")
+        os.makedirs(bin_dir)
+        for name in ("uv", "kova"):
+            shutil.copy(self.path(f"served/{name}"), bin_dir)
+
+    def _start_window(self):
+        port = _free_port()
+        self.driver = self.session.start(["WebKitWebDriver", f"--port={port}"])
+        driver_url = f"http://127.0.0.1:{port}"
+        wait_for("WebKitWebDriver to listen", lambda: _port_open(port), 15)
+        self.browser = Browser(driver_url, self.path("launcher.sh"), ["--automation"], timeout=90)
+        wait_for("the launcher page", lambda: self.browser.current_url().startswith("kova://app/"),
+                 60)
+        self.browser.run(RECORDER)
+
+    # --- reading and driving the page ---
+
+    def reading(self):
+        return self.browser.run(f"return ({SNAPSHOT})();")
+
+    def seen(self):
+        return self.browser.run("return window.__e2eSeen;")
+
+    def expect(self, name, state, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            reading = self.reading()
+            if matches(reading, state):
+                return reading
+            if time.monotonic() > deadline:
+                raise Failure(f"the page did not show {name} within {timeout} s\n"
+                              f"  wanted: {state}\n  last:   {reading}\n"
+                              f"  seen:   {self.seen()}")
+            time.sleep(0.05)
+
+    def press(self, selector):
+        self.browser.click(selector)
+
+    def screenshot(self, name):
+        if not self.shots:
+            return
+        # WebKit takes a screenshot at the next repaint, and a page painted without composited
+        # layers (as the launcher paints it) makes none while idle, so the request would hang.
+        # A one-pixel, all but transparent animation keeps repaints coming meanwhile.
+        self.browser.run(TICK_ON)
+        try:
+            png = self.browser.screenshot(os.path.join(self.shots, f"{name}.png"))
+        finally:
+            self.browser.run(TICK_OFF)
+        check(png[:8] == b"\x89PNG\r\n\x1a\n", f"screenshot {name} is not a PNG")
+        size = (int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big"))
+        check(size == (WIDTH, HEIGHT), f"screenshot {name} is {size}, not the window's size")
+
+    # --- what happened outside the page ---
+
+    def lines(self, name):
+        path = self.path(name)
+        return open(path).read().splitlines() if os.path.exists(path) else []
+
+    def opened(self):
+        return self.lines("opened")
+
+    def launcher_pid(self):
+        return int(self.lines("launcher.pid")[0])
+
+    def gateway_pid(self):
+        return int(self.lines("gateway.pid")[0])
+
+    def launcher_status(self):
+        status = self.lines("launcher.status")
+        return int(status[0]) if status else None
+
+    def start_outside_gateway(self):
+        """A gateway started from a terminal: the launcher has no record of it."""
+        gateway = self.session.start(["fake_gateway", "kova", "gateway", "run"])
+        wait_for("the gateway started outside", lambda: _port_open(PORT), 10)
+        return gateway
+
+    def close(self):
+        if self.browser and self.launcher_status() is None:
+            self.browser.quit()
+        if self.driver:
+            stop_driver(self.driver)
+        for name in ("launcher.pid", "gateway.pid"):
+            for line in self.lines(name):
+                _kill_and_reap(int(line))
+        self.session.close()
+
+
+def _kill_and_reap(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        return
+    try:
+        os.waitpid(pid, 0)
+    except ChildProcessError:
+        # Not ours to reap: wait until whoever is its parent has done it.
+        wait_for(f"process {pid} to be reaped", lambda: process_state(pid) is None, 10)
+
+
+def reap_orphans(timeout=10):
+    """Reaps what the launcher left to us (WebKit's helper processes end soon after it); kills
+    whatever is still there at the deadline, so nothing of the test outlives it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid:
+            continue
+        if time.monotonic() > deadline:
+            for child in _children():
+                _kill_and_reap(child)
+            return
+        time.sleep(0.05)
+
+
+def _children():
+    me = os.getpid()
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == me:
+                        found.append(int(entry))
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+    return found
+
+
+def expect_seen_in_order(road, steps):
+    """Each (name, state) of `steps` was on the page, in this order."""
+    seen = road.seen()
+    at = 0
+    for name, state in steps:
+        while at < len(seen) and not matches(seen[at], state):
+            at += 1
+        check(at < len(seen), f"the page never showed {name} in its place; it showed {seen}")
+    return seen
+
+
+# --- the scenarios ---------------------------------------------------------------------------
+
+def first_start(road):
+    road.expect("Ready to install", READY_TO_INSTALL, 60)
+    road.screenshot("ready-to-install")
+
+    road.press("#btn-primary")
+    road.expect("the install step", INSTALLING, 10)
+    road.screenshot("installing")
+    road.expect("the start step", STARTING, 20)
+    road.screenshot("starting")
+    road.expect("Online", ONLINE, 30)
+    road.screenshot("online")
+    expect_seen_in_order(road, [("Installing", INSTALLING), ("Starting", STARTING),
+                                ("Online", ONLINE)])
+    check(len(road.lines("curl.log")) == 1, f"curl ran {road.lines('curl.log')}")
+    check(road.lines("uv.log") == [UV_TOOL_INSTALL], f"uv ran with {road.lines('uv.log')}")
+    gateway = road.gateway_pid()
+    check(process_state(gateway) not in (None, "Z"), "the started gateway is not running")
+    with open(f"/proc/{gateway}/stat") as f:
+        parent = int(f.read().rsplit(")", 1)[1].split()[1])
+    check(parent == road.launcher_pid(), "the gateway is not the launcher's own child")
+
+    road.press("#btn-trade")
+    wait_for("the trading desk to be opened", lambda: road.opened(), 15)
+    road.press("#btn-control")
+    wait_for("the control desk to be opened", lambda: len(road.opened()) >= 2, 15)
+    check(road.opened() == [f"{GATEWAY}/trade/", f"{GATEWAY}/control/"],
+          f"handed to the browser: {road.opened()}")
+    road.expect("Online after opening the desks", ONLINE, 5)
+
+    road.press("#btn-primary")
+    road.expect("Offline after Stop", OFFLINE, 30)
+    road.screenshot("offline")
+    expect_seen_in_order(road, [("Online", ONLINE), ("Stopping", STOPPING),
+                                ("Offline", OFFLINE)])
+    check(process_state(gateway) is None,
+          f"the stopped gateway {gateway} is still there (state {process_state(gateway)})")
+    check(not _port_open(PORT), "something still answers on the gateway's port after Stop")
+
+
+def failing_start(road):
+    road.expect("Offline", OFFLINE, 60)
+    road.press("#btn-primary")
+    failed = {"status": EXITED_EARLY, "dot": "off", "progress": None, "primary_disabled": True}
+    wait_for("the start to fail", lambda: any(matches(r, failed) for r in road.seen()), 30)
+    road.expect("Offline after the failed start", OFFLINE, 15)
+    seen = expect_seen_in_order(road, [("Starting", STARTING), ("the early exit", failed),
+                                       ("Offline", OFFLINE)])
+    # The error stands until the closing refresh: the next text shown is the fresh record's.
+    after = [r["status"] for r in seen[next(i for i, r in enumerate(seen) if matches(r, failed)):]]
+    check(next(text for text in after if text != EXITED_EARLY) == "Offline",
+          f"after the error the status text went {after}")
+    gateway = road.gateway_pid()
+    check(process_state(gateway) is None,
+          f"the exited gateway {gateway} was not reaped (state {process_state(gateway)})")
+
+
+def outside_gateway(road):
+    # The launcher is already up; its next poll finds the gateway.
+    outside = road.start_outside_gateway()
+    road.expect("Online for a gateway started elsewhere", ONLINE, 30)
+    road.press("#btn-primary")
+    road.expect("Offline after Stop", OFFLINE, 30)
+    try:
+        code = outside.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the gateway started outside the launcher still runs after Stop")
+    check(code == -signal.SIGTERM, f"the outside gateway ended with {code}, not by pkill's SIGTERM")
+
+
+def close_while_running(road):
+    road.expect("Offline", OFFLINE, 60)
+    road.press("#btn-primary")
+    road.expect("Online", ONLINE, 30)
+    gateway = road.gateway_pid()
+
+    window = find_window(road.session)
+    close_window(road.session.display, window)
+    wait_for("the launcher to exit after its window closed",
+             lambda: road.launcher_status() is not None, 10)
+    check(road.launcher_status() == 0, f"the launcher exited with {road.launcher_status()}")
+    check(process_state(gateway) not in (None, "Z"), "the gateway ended with the launcher")
+    check(health_status() == 200, "the gateway does not answer /health after the launcher left")
+
+
+SCENARIOS = {
+    # name: (scenario, kova and uv installed before the launcher starts, fake gateway options)
+    "first-start": (first_start, False, "--start-delay-ms 2000"),
+    "failing-start": (failing_start, True,
+                      "--exit-after-ms 300 --exit-code 1 --start-delay-ms 5000"),
+    "outside-gateway": (outside_gateway, True, ""),
+    "close-while-running": (close_while_running, True, ""),
+}
+
+if __name__ == "__main__":
+    name, launcher, fake_gateway = sys.argv[1:4]
+    shots = sys.argv[4] if len(sys.argv) > 4 else None
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    scenario, installed, options = SCENARIOS[name]
+    become_subreaper()
+    started = time.monotonic()
+    try:
+        road = Road(os.path.abspath(launcher), os.path.abspath(fake_gateway), shots, installed,
+                    options)
+        try:
+            scenario(road)
+        finally:
+            road.close()
+            reap_orphans()
+    except (Failure, WebDriverError) as failure:
+        print(f"FAIL {name}: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print(f"ok {name} ({time.monotonic() - started:.1f} s)")
