@@ -24,6 +24,7 @@ import time
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # the helpers imported below stay out of the source tree
 sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
 from webdriver import Browser, WebDriverError, stop_driver  # noqa: E402
