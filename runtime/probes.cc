@@ -95,7 +95,9 @@ bool gateway_online() {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
   CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
-  bool answered = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && state.final_headers_seen);
+  // Only a header block that ended counts as an answer: curl itself reports success for a
+  // connection closed in the middle of the headers, after a status line that looked fine.
+  bool answered = state.final_headers_seen && (rc == CURLE_OK || rc == CURLE_WRITE_ERROR);
   return answered && state.status >= 200 && state.status <= 299;
 }
 

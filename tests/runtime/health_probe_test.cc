@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "runtime/probes.h"
@@ -32,12 +33,17 @@ TEST(HealthProbe, OnlyATimely2xxAnswerIsOnline) {
       {{"--mode", "silent"}, false},
       {{"--mode", "close"}, false},
       {{"--mode", "garbage"}, false},
+      {{"--mode", "cut"}, false},
+      {{"--mode", "drip"}, false},
   };
   for (const auto& c : cases) {
     FakeGateway gateway(c.options);
     std::string name;
     for (const auto& o : c.options) name += o + " ";
+    auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(gateway_online(), c.online) << name;
+    // A gateway that stalls must never hold a command: the probe gives up at its own limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << name;
   }
 }
 

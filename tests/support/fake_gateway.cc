@@ -1,10 +1,11 @@
 // A stand-in for the gateway on 127.0.0.1:18792, for tests and benchmarks.
 //
-//   fake_gateway [--status N] [--mode answer|silent|garbage|close] [--header-delay-ms N]
+//   fake_gateway [--status N] [--mode answer|silent|garbage|close|cut|drip] [--header-delay-ms N]
 //                [--start-delay-ms N] [--exit-after-ms N] [--exit-code N] [--kill-self-after-ms N]
 //                [--ready-file PATH] [--log-file PATH [--log-times]] [--port N]
 //                [ignored words...]
 //
+// "cut" closes in the middle of the headers; "drip" sends its answer one byte every 25 ms.
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
 // which is what pkill matches on. Exits 3 with a message when the port is taken.
 #include <arpa/inet.h>
@@ -99,8 +100,20 @@ void serve(const Options& options, int client) {
     return;
   }
   std::string body = options.status == 204 ? "" : "ok";
-  write_all(client, "HTTP/1.1 " + std::to_string(options.status) + " Fake\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  std::string answer = "HTTP/1.1 " + std::to_string(options.status) + " Fake\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  if (options.mode == "cut") {
+    write_all(client, answer.substr(0, answer.find("Content-Length") + 7));
+    return;
+  }
+  if (options.mode == "drip") {
+    for (char byte : answer) {
+      write_all(client, std::string(1, byte));
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return;
+  }
+  write_all(client, answer);
 }
 
 int parse_int(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
