@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +129,38 @@ TEST_F(GatewayControl, StartUpWaitOutcomes) {
       EXPECT_FALSE(process_exists(pid)) << "the exited gateway is reaped";
     }
   }
+}
+
+TEST_F(GatewayControl, ChildKilledFromOutsideDuringTheWait) {
+  // At the first pause someone else (a user, a session manager) ends the gateway.
+  class KillingClock : public FakeClock {
+   public:
+    explicit KillingClock(std::string pid_file) : pid_file_(std::move(pid_file)) {}
+    void sleep_for(milliseconds duration) override {
+      FakeClock::sleep_for(duration);
+      if (killed) return;
+      for (int i = 0; i < 1000 && read_file(pid_file_).empty(); ++i) {
+        std::this_thread::sleep_for(milliseconds(5));
+      }
+      killed = std::stoi(read_file(pid_file_));
+      ::kill(killed, SIGTERM);
+      for (int i = 0; i < 1000 && !testing::is_zombie(killed); ++i) {
+        std::this_thread::sleep_for(milliseconds(5));
+      }
+    }
+    pid_t killed = 0;
+
+   private:
+    std::string pid_file_;
+  } killing(home("kova.pid"));
+  kova(kNeverListens);
+  auto result = start_gateway(state, env, killing);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Gateway exited early (signal: 15 (SIGTERM)). Try Start again.");
+  EXPECT_EQ(killing.sleeps.size(), 1u);
+  EXPECT_FALSE(recorded_pid());
+  ASSERT_NE(killing.killed, 0);
+  EXPECT_FALSE(process_exists(killing.killed)) << "reaped, no zombie left";
 }
 
 TEST_F(GatewayControl, DeadlineLeavesTheChildRunningUntilTheNextStartKillsIt) {

@@ -1,0 +1,146 @@
+// Whatever a page posts, the host answers once with a value the injected script can settle on,
+// and runs nothing it was not asked for by a well-formed request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/bridge.h"
+#include "app/dispatcher.h"
+#include "tests/support/test_support.h"
+
+namespace kova {
+namespace {
+
+constexpr const char* kSecret = "5ec7e75ec7e75ec7e75ec7e75ec7e75e";
+
+std::string request(const std::string& command_json, const std::string& args_json,
+                    const std::string& extra = "") {
+  return std::string("{\"secret\":\"") + kSecret + "\",\"command\":" + command_json +
+         ",\"args\":" + args_json + extra + "}";
+}
+
+std::string nested(int depth, const std::string& inner = "") {
+  return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
+}
+
+std::string refusal(const std::string& sentence) { return nlohmann::json(sentence).dump(); }
+
+TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
+  ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+  testing::TempDir dir;
+  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
+  testing::write_file(dir / "home/.keep", "");
+  // No uv and no kova: a command that tries to install reaches this curl, which only notes it.
+  testing::write_script(dir / "bin/curl", "echo curl >> \"$HOME/ran\"; exit 1\n");
+  testing::write_script(dir / "bin/xdg-open", "echo xdg-open >> \"$HOME/ran\"\n");
+  testing::write_script(dir / "bin/pkill", "echo pkill >> \"$HOME/ran\"\n");
+  GatewayState state;
+  testing::FakeClock clock;
+  Dispatcher dispatcher(state, env, clock);
+  Bridge bridge(kSecret, [&](std::string_view message) { return dispatcher.handle(message); });
+
+  const std::string malformed = refusal("malformed command request");
+  const std::string not_ours = refused_sender().json;
+  const std::string too_large = refusal("command request too large");
+  const std::string which_missing = refusal("argument `which` of command open_desk is missing");
+  const std::string install_failed = refusal("uv installer exited with an error");
+  const std::string status = "status";  // a status record; its message is checked below
+  struct Case {
+    const char* name;
+    std::string message;
+    std::string answer;  // the exact reply value, or `status`
+    const char* ran = "";  // tools that ran, in order
+  };
+  const Case cases[] = {
+      // Names: only the five exact ones run.
+      {"unknown name", request(R"("no_such")", "{}"), refusal("command no_such not found")},
+      {"case variant", request(R"("Get_Status")", "{}"), refusal("command Get_Status not found")},
+      {"case variant of a command that installs", request(R"("ENSURE_RUNTIME")", "{}"),
+       refusal("command ENSURE_RUNTIME not found")},
+      {"case variant of stop", request(R"("Stop_Gateway")", "{}"),
+       refusal("command Stop_Gateway not found")},
+      {"trailing blank", request(R"("get_status ")", "{}"), refusal("command get_status  not found")},
+      {"embedded NUL", request(R"("get_status\u0000")", "{}"),
+       R"("command get_status\u0000 not found")"},
+      {"empty name", request(R"("")", "{}"), refusal("command  not found")},
+      {"name is a number", request("7", "{}"), malformed},
+      {"name is an object", request(R"({"name":"get_status"})", "{}"), malformed},
+      {"name is a list", request(R"(["get_status"])", "{}"), malformed},
+      {"no name", std::string("{\"secret\":\"") + kSecret + "\",\"args\":{}}", malformed},
+
+      // Argument types: only open_desk reads its argument, and refuses anything but a string.
+      {"get_status with a string for arguments", request(R"("get_status")", R"("x")"), status},
+      {"get_status with a list for arguments", request(R"("get_status")", "[1,2]"), status},
+      {"get_status with null arguments", request(R"("get_status")", "null"), status},
+      {"get_status without arguments",
+       std::string("{\"secret\":\"") + kSecret + "\",\"command\":\"get_status\"}", status},
+      {"open_desk with a string for arguments", request(R"("open_desk")", R"("terminal")"),
+       which_missing},
+      {"open_desk with a list for arguments", request(R"("open_desk")", R"(["which"])"),
+       which_missing},
+      {"open_desk with which a list", request(R"("open_desk")", R"({"which":["terminal"]})"),
+       refusal("argument `which` of command open_desk must be a string, not array")},
+      {"open_desk with which a boolean", request(R"("open_desk")", R"({"which":true})"),
+       refusal("argument `which` of command open_desk must be a string, not boolean")},
+      {"open_desk with which a fraction", request(R"("open_desk")", R"({"which":1.5})"),
+       refusal("argument `which` of command open_desk must be a string, not number")},
+
+      // Extra keys are ignored, wherever they are.
+      {"extra top-level keys", request(R"("get_status")", "{}", R"(,"more":[1,{"a":null}])"),
+       status},
+      {"extra argument keys", request(R"("open_desk")", R"({"which":"terminal","x":1})"),
+       refusal("Start Kova first")},
+      {"stop with extra arguments", request(R"("stop_gateway")", R"({"force":true})"), status},
+      {"start with extra arguments", request(R"("start_gateway")", R"({"pid":1})"),
+       install_failed, "curl\n"},
+
+      // Not JSON, or not JSON we accept.
+      {"empty", "", malformed},
+      {"truncated", request(R"("get_status")", "{").substr(0, 40), malformed},
+      {"trailing text", request(R"("get_status")", "{}") + " x", malformed},
+      {"comment", request(R"("get_status")", "/* c */ {}"), malformed},
+      {"invalid UTF-8", request("\"get_status\xff\"", "{}"), malformed},
+      {"lone surrogate", request(R"("get_status\ud800")", "{}"), malformed},
+      {"number too large", request(R"("get_status")", R"({"n":1e400})"), malformed},
+      {"not an object", "[\"get_status\",{}]", malformed},
+
+      // Deep nesting, just inside the size limit and valid.
+      {"deeply nested arguments", request(R"("get_status")", nested(30000)), status},
+      {"deeply nested which", request(R"("open_desk")", "{\"which\":" + nested(30000) + "}"),
+       refusal("argument `which` of command open_desk must be a string, not array")},
+      {"deeply nested and unbalanced", request(R"("get_status")", std::string(60000, '[')),
+       malformed},
+
+      // Size: refused unread.
+      {"multi-megabyte argument",
+       request(R"("open_desk")", "{\"which\":\"" + std::string(3 << 20, 't') + "\"}"), too_large},
+      {"multi-megabyte nesting", request(R"("get_status")", nested(1 << 20)), too_large},
+
+      // Not our page's script: no secret, or the wrong one.
+      {"no secret", R"({"command":"get_status","args":{}})", not_ours},
+      {"guessed secret", R"({"secret":"guess","command":"get_status","args":{}})", not_ours},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "home/ran");
+    Answer answer = bridge.answer(c.message);
+    // The injected script settles on exactly this text; it must always parse.
+    auto reply = nlohmann::json::parse(reply_text(answer), nullptr, false);
+    ASSERT_FALSE(reply.is_discarded()) << reply_text(answer).substr(0, 200);
+    if (c.answer == status) {
+      ASSERT_TRUE(answer.ok) << answer.json;
+      EXPECT_TRUE(reply["value"].is_object());
+      EXPECT_FALSE(reply["value"]["online"].get<bool>());
+    } else {
+      EXPECT_FALSE(answer.ok);
+      EXPECT_EQ(answer.json, c.answer);
+    }
+    EXPECT_EQ(testing::read_file(dir / "home/ran"), c.ran);
+  }
+  EXPECT_FALSE(state.managed());
+}
+
+}  // namespace
+}  // namespace kova
