@@ -32,7 +32,12 @@ add_test(NAME window.size_position_and_first_status
 add_test(NAME window.bridge_new_windows_and_busy_close
   COMMAND ${window_test} bridge $<TARGET_FILE:kova_test_launcher>)
 add_test(NAME window.webdriver_session COMMAND ${window_test} webdriver $<TARGET_FILE:kova_launcher>)
+add_test(NAME window.child_descriptors_and_close_while_starting
+  COMMAND ${window_test} hygiene $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
 set_tests_properties(window.no_display window.size_position_and_first_status
   window.bridge_new_windows_and_busy_close window.webdriver_session
+  window.child_descriptors_and_close_while_starting
   PROPERTIES LABELS window TIMEOUT 180)
-set_tests_properties(window.size_position_and_first_status PROPERTIES RESOURCE_LOCK gateway_port)
+# These probe the gateway's port: the bridge test a thousand times.
+set_tests_properties(window.size_position_and_first_status window.bridge_new_windows_and_busy_close
+  window.child_descriptors_and_close_while_starting PROPERTIES RESOURCE_LOCK gateway_port)

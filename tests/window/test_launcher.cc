@@ -1,10 +1,13 @@
-// The launcher with a probe page and three commands of its own, for the window tests:
+// The launcher with a probe page and four commands of its own, for the window tests:
 //   test_sleep {ms}   holds the worker like a slow start (prints "sleeping" first)
 //   test_fail         fails with a plain sentence
 //   test_report {...} prints "report <json>" on standard output
+//   test_scenario     the probe page's scenario: NAME from --scenario=NAME, else "bridge"
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/launcher.h"
@@ -19,9 +22,14 @@ void say(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string scenario = "bridge";
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--scenario=")) scenario = arg.substr(11);
+  }
   kova::LauncherBuild build;
-  build.wrap_handler = [](kova::Bridge::Handler real) -> kova::Bridge::Handler {
-    return [real](std::string_view request) -> kova::Answer {
+  build.wrap_handler = [scenario](kova::Bridge::Handler real) -> kova::Bridge::Handler {
+    return [real, scenario](std::string_view request) -> kova::Answer {
       auto json = nlohmann::json::parse(request, nullptr, false);
       std::string command = json.is_object() && json.value("command", nlohmann::json()).is_string()
                                 ? json["command"].get<std::string>()
@@ -34,6 +42,7 @@ int main(int argc, char** argv) {
         return kova::Answer::success("null");
       }
       if (command == "test_fail") return kova::Answer::failure("The test command failed.");
+      if (command == "test_scenario") return kova::Answer::success(nlohmann::json(scenario).dump());
       if (command == "test_report") {
         say("report " + args.dump());
         return kova::Answer::success("null");

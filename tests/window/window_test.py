@@ -4,6 +4,7 @@
     window_test.py no-display  LAUNCHER
     window_test.py window      LAUNCHER FAKE_GATEWAY
     window_test.py bridge      TEST_LAUNCHER
+    window_test.py hygiene     TEST_LAUNCHER FAKE_GATEWAY
     window_test.py webdriver   LAUNCHER
     window_test.py screenshot  LAUNCHER OUT.png   (not a test: the picture for the README)
 
@@ -288,6 +289,15 @@ def test_bridge(test_launcher):
         expect("failing command", report.get("failure"), {"rejected": "The test command failed."})
         expect("get_status with extra keys", report.get("status_message_type"), "string")
         expect("order", report.get("order"), ["sleep", "status1", "status2", "status3"])
+        expect("no command", report.get("no_command"), {"rejected": "malformed command request"})
+        expect("a function for arguments", report.get("function_args"),
+               {"rejected": "malformed command request"})
+        expect("which a number", report.get("number_which"),
+               {"rejected": "argument `which` of command open_desk must be a string, not number"})
+        expect("deeply nested arguments", report.get("nested_args"), "string")
+        expect("multi-megabyte argument", report.get("megabytes"),
+               {"rejected": "command request too large"})
+        expect("burst of get_status", report.get("burst"), {"statuses": 1000, "other": []})
         refused = json.dumps({"ok": False,
                               "value": "command refused: only the launcher page may call commands"},
                              separators=(",", ":"))
@@ -320,6 +330,103 @@ def test_bridge(test_launcher):
         expect_exit(app, 0, 10)
         print(f"closed with a command running in {time.monotonic() - started:.2f} s")
     finally:
+        session.close()
+
+
+def _descriptors(pid):
+    """The open descriptors of a process, as {number: target}, read from outside it."""
+    fd_dir = f"/proc/{pid}/fd"
+    found = {}
+    for name in os.listdir(fd_dir):
+        try:
+            found[int(name)] = os.readlink(os.path.join(fd_dir, name))
+        except FileNotFoundError:
+            pass
+    return found
+
+
+def _listed_descriptors(path):
+    """Parses `ls -l /proc/PID/fd` output into {number: target}."""
+    found = {}
+    for line in open(path).read().splitlines():
+        match = re.search(r" (\d+) -> (.*)$", line)
+        if match:
+            found[int(match.group(1))] = match.group(2)
+    return found
+
+
+def test_hygiene(test_launcher, fake_gateway):
+    session = Session()
+    gateway_pid = None
+    try:
+        check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
+        home = session.home
+        # The installer's shell is this curl's parent; it lists that shell's descriptors while
+        # the shell waits for it, then "downloads" an installer that leaves a fake uv behind.
+        with open(os.path.join(session.dir, "served.sh"), "w") as f:
+            f.write('mkdir -p "$HOME/.local/bin"\n'
+                    'cat > "$HOME/.local/bin/uv" <<\'EOF\'\n'
+                    '#!/bin/sh\n'
+                    # From a child shell: a redirection in uv's own would show in its table.
+                    'sh -c \'ls -l /proc/$PPID/fd > "$HOME/uv.fds"\'\n'
+                    'cat > "$HOME/.local/bin/kova" <<\'KOVA\'\n'
+                    '#!/bin/sh\n'
+                    'echo $$ > "$HOME/kova.pid"\n'
+                    f"exec '{fake_gateway}' --start-delay-ms 600000 kova gateway run\n"
+                    'KOVA\n'
+                    'chmod 755 "$HOME/.local/bin/kova"\n'
+                    'EOF\n'
+                    'chmod 755 "$HOME/.local/bin/uv"\n')
+        session.tool("curl",
+                     'ls -l /proc/$PPID/fd > "$HOME/installer.fds"\n'
+                     'while [ $# -gt 0 ]; do [ "$1" = --output ] && out=$2; shift; done\n'
+                     f'cat "{session.dir}/served.sh" > "$out"\n')
+
+        app = session.start([test_launcher, "--scenario=hygiene"])
+        lines = Lines(app.stdout)
+        installed = json.loads(lines.expect("report ", 60))
+        check(installed.get("ensure_runtime", {}).get("resolved", {}).get("message") ==
+              "Kova is installed", f"ensure_runtime answered {installed}")
+
+        pid_file = os.path.join(home, "kova.pid")
+        gateway_pid = int(wait_for("the gateway to start", lambda: os.path.exists(pid_file) and
+                                   open(pid_file).read().strip(), 20))
+        wait_for("the fake kova to become the gateway", lambda: os.path.realpath(
+            f"/proc/{gateway_pid}/exe") == os.path.realpath(fake_gateway), 10)
+
+        # Read while the launcher is in its start-up wait, with its window and web view open.
+        launcher_fds = _descriptors(app.pid)
+        problems = []
+        gateway_fds = _descriptors(gateway_pid)
+        if gateway_fds != {0: "/dev/null", 1: "/dev/null", 2: "/dev/null"}:
+            problems.append(f"the gateway holds {gateway_fds}")
+        installer_fds = _listed_descriptors(os.path.join(home, "installer.fds"))
+        if sorted(installer_fds) != [0, 1, 2] or installer_fds[1] != "/dev/null":
+            problems.append(f"the installer's shell held {installer_fds}")
+        # Beyond 0-2, uv's own shell holds only the script it is reading.
+        uv_fds = _listed_descriptors(os.path.join(home, "uv.fds"))
+        uv_extra = {n: t for n, t in uv_fds.items()
+                    if n > 2 and t != os.path.join(home, ".local/bin/uv")}
+        if sorted(n for n in uv_fds if n <= 2) != [0, 1, 2] or uv_extra:
+            problems.append(f"uv held {uv_fds}")
+        print(f"launcher holds {len(launcher_fds)} descriptors; gateway {sorted(gateway_fds)}, "
+              f"installer {sorted(installer_fds)}, uv {sorted(uv_fds)}")
+        check(len(launcher_fds) > 3, "the launcher holds nothing that could leak; check is void")
+        check(not problems, "\n".join(problems))
+
+        # Closing during the 45 s wait ends the launcher at once; its gateway keeps running.
+        window = find_window(session)
+        started = time.monotonic()
+        close_window(session.display, window)
+        expect_exit(app, 0, 10)
+        print(f"closed during the start-up wait in {time.monotonic() - started:.2f} s")
+        check(os.path.exists(f"/proc/{gateway_pid}"), "the gateway ended with the launcher")
+    finally:
+        if gateway_pid:
+            try:
+                os.kill(gateway_pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         session.close()
 
 
@@ -389,7 +496,7 @@ def screenshot(launcher, out):
 
 
 TESTS = {"no-display": test_no_display, "window": test_window, "bridge": test_bridge,
-         "webdriver": test_webdriver, "screenshot": screenshot}
+         "hygiene": test_hygiene, "webdriver": test_webdriver, "screenshot": screenshot}
 
 if __name__ == "__main__":
     name, args = sys.argv[1], sys.argv[2:]

@@ -25,6 +25,21 @@ async function bridge_checks() {
     track('status3', invoke('get_status')),
   ]);
   results.order = order;
+
+  // Bad input through the real transport: each call settles, none is left hanging.
+  results.no_command = await settle(invoke());
+  results.function_args = await settle(invoke('get_status', () => 0));
+  results.number_which = await settle(invoke('open_desk', { which: 7 }));
+  let deep = [];
+  for (let i = 0; i < 10000; i += 1) deep = [deep];
+  const nested = await settle(invoke('get_status', { deep }));
+  results.nested_args = nested.resolved ? typeof nested.resolved.message : nested;
+  results.megabytes = await settle(invoke('open_desk', { which: 'x'.repeat(3 << 20) }));
+  const burst = await Promise.all(Array.from({ length: 1000 }, () => settle(invoke('get_status'))));
+  results.burst = {
+    statuses: burst.filter((r) => r.resolved && typeof r.resolved.message === 'string').length,
+    other: burst.filter((r) => !(r.resolved && typeof r.resolved.message === 'string')).slice(0, 3),
+  };
 }
 
 function frame_checks() {
@@ -86,4 +101,14 @@ async function main() {
   }, { once: true });
 }
 
-main();
+// The gateway's and installers' children, seen from outside while they run: the launcher
+// installs uv and kova through the test's fake tools, then starts a gateway that never answers,
+// and the test closes the window during the start-up wait.
+async function hygiene() {
+  const installed = await settle(invoke('ensure_runtime'));
+  await invoke('test_report', { ensure_runtime: installed });
+  // Commands run one at a time: this report comes only if the wait ends before the window closes.
+  await invoke('test_report', { start_gateway: await settle(invoke('start_gateway')) });
+}
+
+invoke('test_scenario').then((scenario) => (scenario === 'hygiene' ? hygiene() : main()));
