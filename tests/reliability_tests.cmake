@@ -12,6 +12,17 @@ target_link_libraries(kova_reliability_port_tests PRIVATE kova_app kova_test_sup
 gtest_discover_tests(kova_reliability_port_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES RESOURCE_LOCK gateway_port LABELS port TIMEOUT 120)
 
+# The libFuzzer target needs clang; the fuzz preset builds it (scripts/test.sh runs it).
+if(KOVA_BUILD_FUZZ)
+  add_executable(kova_bridge_fuzzer fuzz/bridge_fuzzer.cc)
+  target_link_libraries(kova_bridge_fuzzer PRIVATE kova_app)
+  target_link_options(kova_bridge_fuzzer PRIVATE -fsanitize=fuzzer)
+  # The seed corpus replayed once, as a quick check that the target builds and runs.
+  add_test(NAME fuzz.bridge_corpus
+    COMMAND kova_bridge_fuzzer -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
+  set_tests_properties(fuzz.bridge_corpus PROPERTIES LABELS fuzz TIMEOUT 120)
+endif()
+
 # Every test program that needs neither a display nor the launcher executable, for the sanitizer
 # builds: `cmake --build --preset asan --target kova_cxx_tests` skips the launchers.
 get_property(kova_test_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
