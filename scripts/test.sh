@@ -13,3 +13,17 @@ ctest --preset dev -j"$jobs"
 # The page in a real browser (Debian's Chromium, headless), with a fake host bridge.
 npm ci --no-audit --no-fund
 npm test
+
+# The C++ tests again, under AddressSanitizer + UndefinedBehaviorSanitizer and then under
+# ThreadSanitizer. Only the test programs are built, not the launchers; the window tests stay
+# out (label "window"): GTK and WebKit are not instrumented.
+for preset in asan tsan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j"$jobs" --target kova_cxx_tests
+  ctest --preset "$preset" -j"$jobs" -L '^(unit|port)$'
+done
+
+# The bridge and the dispatcher under libFuzzer for a bounded time (KOVA_FUZZ_SECONDS, 60 s).
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$jobs" --target kova_bridge_fuzzer fake_gateway
+tests/fuzz/run.sh build/fuzz "${KOVA_FUZZ_SECONDS:-60}"
