@@ -1,40 +1,17 @@
 // Browser tests: the primary button's start and stop sequences and the desk buttons.
 
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import {
   kOfflineInstalled,
   kOfflineMissing,
   kOnline,
-  launchBrowser,
-  openLauncher,
   readState,
-  startServer,
+  useLauncher,
 } from "./harness.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
 // Opens the page and renders `record` as its first status.
-async function withLauncher(record, body) {
-  const launcher = await openLauncher(browser, server);
-  try {
-    if (record) await launcher.bridge.resolve("get_status", record);
-    await body(launcher);
-  } finally {
-    await launcher.context.close();
-  }
-}
+const withLauncher = useLauncher();
 
 const commandsOf = async (bridge) => (await bridge.calls()).map((c) => c.command);
 const actionCommands = async (bridge) => (await commandsOf(bridge)).filter((c) => c !== "get_status");

@@ -5,6 +5,7 @@ import http from "node:http";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 export const kRepoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -92,7 +93,7 @@ export async function openLauncher(browser, server) {
   await page.clock.pauseAt(1000);
   await page.addInitScript(installFakeBridge);
   await page.goto(`${server.origin}/index.html`);
-  return { page, context, blocked, bridge: new Bridge(page) };
+  return { page, context, blocked, server, bridge: new Bridge(page) };
 }
 
 export class Bridge {
@@ -162,3 +163,28 @@ export function readState(page) {
 export const kOfflineMissing = { online: false, managed: false, kovaInstalled: false, uvInstalled: false, message: "Ready to install Kova" };
 export const kOfflineInstalled = { online: false, managed: false, kovaInstalled: true, uvInstalled: true, message: "Offline" };
 export const kOnline = { online: true, managed: true, kovaInstalled: true, uvInstalled: true, message: "Online — desk is ready" };
+
+// Registers one server and one browser for the calling test file and returns `withLauncher`:
+// it opens a fresh page, optionally renders `record` as its first status, runs `body` and closes
+// the page whatever happens.
+export function useLauncher() {
+  let server;
+  let browser;
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return async function withLauncher(record, body) {
+    const launcher = await openLauncher(browser, server);
+    try {
+      if (record) await launcher.bridge.resolve("get_status", record);
+      await body(launcher);
+    } finally {
+      await launcher.context.close();
+    }
+  };
+}

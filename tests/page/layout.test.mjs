@@ -1,7 +1,7 @@
 // Browser tests: what the page looks like in the 420 x 560 window, offline, and the
 // image files the page and the package ship.
 
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
@@ -9,32 +9,11 @@ import {
   kOfflineMissing,
   kOnline,
   kRepoRoot,
-  launchBrowser,
-  openLauncher,
-  startServer,
+  useLauncher,
 } from "./harness.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withLauncher(body) {
-  const launcher = await openLauncher(browser, server);
-  try {
-    await body(launcher);
-  } finally {
-    await launcher.context.close();
-  }
-}
+const withPage = useLauncher();
+const withLauncher = (body) => withPage(null, body);
 
 // Jumps style transitions to their end so computed values are the final ones.
 function finishTransitions(page) {
@@ -114,7 +93,7 @@ describe("document", () => {
     }));
 
   test("renders fully offline from exactly the four page files", () =>
-    withLauncher(async ({ page, bridge, blocked }) => {
+    withLauncher(async ({ page, bridge, blocked, server }) => {
       const seen = server.requested.length;
       await page.reload();
       await bridge.resolve("get_status", kOnline);

@@ -1,38 +1,17 @@
 // Browser tests: how status records and polls reach the page.
 
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import {
   kOfflineInstalled,
   kOfflineMissing,
   kOnline,
-  launchBrowser,
-  openLauncher,
   readState,
-  startServer,
+  useLauncher,
 } from "./harness.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withLauncher(body) {
-  const launcher = await openLauncher(browser, server);
-  try {
-    await body(launcher);
-  } finally {
-    await launcher.context.close();
-  }
-}
+const withPage = useLauncher();
+const withLauncher = (body) => withPage(null, body);
 
 const kChecking = {
   statusText: "Checking…",
