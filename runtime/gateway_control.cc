@@ -27,14 +27,9 @@ void end_child(std::optional<Child>& slot) {
 }
 
 LauncherStatus already_online(GatewayState& state, const Environment& env) {
-  bool managed;
-  {
-    auto lock = state.lock();
-    managed = !lock.poisoned() && lock.slot().has_value();
-  }
   LauncherStatus status;
   status.online = true;
-  status.managed = managed;
+  status.managed = state.managed();
   // Whatever answers is taken to be kova's gateway; kova is not looked up.
   status.kova_installed = true;
   status.uv_installed = uv_bin(env).has_value();
