@@ -8,7 +8,7 @@ build=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-ope
        nlohmann-json3-dev libgtest-dev libbenchmark-dev xdg-utils)
 test=(xvfb xauth x11-utils xdotool dbus-x11 chromium webkit2gtk-driver procps curl
       desktop-file-utils appstream dpkg-dev file python3 libx11-6 imagemagick
-      clang libclang-rt-14-dev iproute2)
+      clang libclang-rt-14-dev iproute2 locales libc-l10n)
 
 case "${1:-test}" in
   run) wanted=("${build[@]}") ;;
@@ -21,10 +21,16 @@ missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+# The tests run the launcher's error texts under a translated locale.
+if [ "${1:-test}" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

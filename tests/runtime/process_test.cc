@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstring>
+
 #include "runtime/os_error.h"
 #include "runtime/process.h"
 #include "tests/support/test_support.h"
@@ -39,6 +42,20 @@ TEST(ExitStatusText, MatchesThePlatformWording) {
 TEST(OsErrorText, MessageThenNumber) {
   EXPECT_EQ(os_error_text(ENOENT), "No such file or directory (os error 2)");
   EXPECT_EQ(os_error_text(EACCES), "Permission denied (os error 13)");
+  EXPECT_EQ(os_error_text(9999), "Unknown error 9999 (os error 9999)");
+}
+
+// GTK switches the whole process to the user's locale at start-up; the system's part of a
+// sentence must stay English all the same. scripts/setup.sh generates de_DE.UTF-8 and installs
+// glibc's translations, so a German strerror proves the locale really took.
+TEST(OsErrorText, EnglishUnderATranslatedLocale) {
+  std::string previous = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not generated";
+  std::string translated = std::strerror(ENOENT);
+  std::string text = os_error_text(ENOENT);
+  std::setlocale(LC_ALL, previous.c_str());
+  ASSERT_NE(translated, "No such file or directory") << "no German system messages installed";
+  EXPECT_EQ(text, "No such file or directory (os error 2)");
 }
 
 class Processes : public ::testing::Test {
