@@ -56,6 +56,9 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
 
   Command command{*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}};
   command.in = command.out = command.err = Stream::kNull;
+  // A group of its own: Ctrl-C in the launcher's terminal leaves it running, and Stop reaches the
+  // workers a Python server forks as well as the process we started.
+  command.own_process_group = true;
   auto child = spawner(command, env);
   if (!child) return Error{"Could not start Kova gateway: " + child.error()};
 

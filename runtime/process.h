@@ -23,6 +23,9 @@ struct Command {
   Stream in = Stream::kInherit;
   Stream out = Stream::kInherit;
   Stream err = Stream::kInherit;
+  /// Starts the program as the leader of a process group of its own: a signal meant for the
+  /// launcher's group (Ctrl-C in its terminal) passes it by, and kill() ends its helpers too.
+  bool own_process_group = false;
 };
 
 /// How a process ended, as returned by waitpid.
@@ -46,7 +49,8 @@ class ExitStatus {
 /// nor waited for.
 class Child {
  public:
-  explicit Child(pid_t pid) : pid_(pid) {}
+  /// `group_leader`: the child leads a process group of its own (Command::own_process_group).
+  explicit Child(pid_t pid, bool group_leader = false) : pid_(pid), group_leader_(group_leader) {}
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;
   Child(const Child&) = delete;
@@ -58,11 +62,14 @@ class Child {
   Result<ExitStatus> wait();
   /// The status if the process has ended (collecting it), nothing while it runs.
   Result<std::optional<ExitStatus>> try_wait();
-  /// SIGKILL, unless the status has already been collected (then a successful no-op).
+  /// SIGKILL, unless the status has already been collected (then a successful no-op). A group
+  /// leader's whole group gets it; when that group is empty (the child moved to another), the
+  /// child alone.
   Result<void> kill();
 
  private:
   pid_t pid_;
+  bool group_leader_ = false;
   std::optional<ExitStatus> status_;
 };
 

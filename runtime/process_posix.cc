@@ -93,7 +93,12 @@ class SpawnSetup {
     sigemptyset(&empty);
     if (int rc = posix_spawnattr_setsigdefault(&attr_, &defaults)) return rc;
     if (int rc = posix_spawnattr_setsigmask(&attr_, &empty)) return rc;
-    return posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (command.own_process_group) {
+      if (int rc = posix_spawnattr_setpgroup(&attr_, 0)) return rc;
+      flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    return posix_spawnattr_setflags(&attr_, flags);
   }
 
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
@@ -126,10 +131,14 @@ std::string ExitStatus::text() const {
   return "unrecognised wait status: " + std::to_string(wait_status_);
 }
 
-Child::Child(Child&& other) noexcept : pid_(other.pid_), status_(other.status_) { other.pid_ = -1; }
+Child::Child(Child&& other) noexcept
+    : pid_(other.pid_), group_leader_(other.group_leader_), status_(other.status_) {
+  other.pid_ = -1;
+}
 
 Child& Child::operator=(Child&& other) noexcept {
   pid_ = other.pid_;
+  group_leader_ = other.group_leader_;
   status_ = other.status_;
   other.pid_ = -1;
   return *this;
@@ -160,6 +169,10 @@ Result<std::optional<ExitStatus>> Child::try_wait() {
 
 Result<void> Child::kill() {
   if (status_) return {};
+  // Until it is reaped, the child keeps its group alive even as a zombie, so an empty group means
+  // the child moved itself elsewhere; it is then signalled alone.
+  if (group_leader_ && ::kill(-pid_, SIGKILL) == 0) return {};
+  if (group_leader_ && errno != ESRCH) return Error{os_error_text(errno)};
   if (::kill(pid_, SIGKILL) != 0) return Error{os_error_text(errno)};
   return {};
 }
@@ -209,7 +222,7 @@ Result<Child> spawn(const Command& command, const Environment& env) {
   // posix_spawn reports its failure as the return value, not through errno.
   int rc = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), envp.data());
   if (rc != 0) return Error{os_error_text(rc)};
-  return Child(pid);
+  return Child(pid, command.own_process_group);
 }
 
 Result<ExitStatus> run(const Command& command, const Environment& env) {

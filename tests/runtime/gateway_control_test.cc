@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,38 @@ TEST_F(GatewayControl, StopKillsAndReapsTheRecordedChild) {
   EXPECT_FALSE(recorded_pid());
   EXPECT_FALSE(file_exists(home("pkill.log")));
   EXPECT_EQ(clock.sleeps, std::vector<milliseconds>{milliseconds(300)});
+}
+
+// A gateway that serves from a forked worker: killing only the process we started would leave
+// the worker answering on the port, and Stop would call our own gateway an outside one.
+TEST_F(GatewayControl, StopEndsTheWholeProcessGroup) {
+  kova({"--worker"});
+  ASSERT_TRUE(start_gateway(state, env, clock, spawn_until_listening).ok());
+  pid_t pid = *recorded_pid();
+  EXPECT_EQ(getpgid(pid), pid) << "the gateway leads a process group of its own";
+  EXPECT_NE(getpgid(pid), getpgrp());
+  auto result = stop_gateway(state, env, system_clock());
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->message, "Offline");
+  EXPECT_FALSE(result->online);
+  EXPECT_FALSE(testing::gateway_port_in_use()) << "Offline means the port is free";
+  EXPECT_FALSE(process_exists(pid));
+}
+
+// A gateway that left the group it was started in: the group is gone, the process is not.
+TEST_F(GatewayControl, StopFallsBackToThePidWhenTheGroupIsGone) {
+  std::vector<std::string> options = kNeverListens;
+  options.push_back("--leave-group");
+  kova(options);
+  auto started = start_gateway(state, env, clock);
+  ASSERT_FALSE(started.ok());
+  pid_t pid = *recorded_pid();
+  for (int i = 0; i < 1000 && getpgid(pid) == pid; ++i) std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_NE(getpgid(pid), pid) << "the fake did not leave its group";
+  auto result = stop_gateway(state, env, clock);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->message, "Offline");
+  EXPECT_FALSE(process_exists(pid)) << "killed by its pid and reaped";
 }
 
 TEST_F(GatewayControl, StopWithNothingRecorded) {

@@ -3,9 +3,11 @@
 //   fake_gateway [--status N] [--mode answer|silent|garbage|close|cut|drip] [--header-delay-ms N]
 //                [--start-delay-ms N] [--exit-after-ms N] [--exit-code N] [--kill-self-after-ms N]
 //                [--ready-file PATH] [--log-file PATH [--log-times]] [--port N]
-//                [ignored words...]
+//                [--worker] [--leave-group] [ignored words...]
 //
 // "cut" closes in the middle of the headers; "drip" sends its answer one byte every 25 ms.
+// --worker serves from a forked child while the first process only waits, as a supervisor with
+// its workers does; --leave-group first moves the process into its parent's process group.
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
 // which is what pkill matches on. Exits 3 with a message when the port is taken.
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,6 +42,8 @@ struct Options {
   std::string log_file;
   bool log_times = false;  // prefix each logged request with CLOCK_MONOTONIC nanoseconds
   int port = 18792;
+  bool worker = false;
+  bool leave_group = false;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -127,6 +132,8 @@ int main(int argc, char** argv) {
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
     auto take = [&] { ++i; return next; };
     if (arg == "--log-times") options.log_times = true;
+    if (arg == "--worker") options.worker = true;
+    if (arg == "--leave-group") options.leave_group = true;
     if (!next) continue;
     if (arg == "--status") options.status = parse_int(take());
     else if (arg == "--mode") options.mode = take();
@@ -140,6 +147,18 @@ int main(int argc, char** argv) {
     else if (arg == "--port") options.port = parse_int(take());
   }
   signal(SIGPIPE, SIG_IGN);
+  if (options.leave_group) setpgid(0, getpgid(getppid()));
+  if (options.worker) {
+    pid_t worker = fork();
+    if (worker < 0) return 4;
+    if (worker > 0) {
+      // The supervisor: it outlives its worker only to be killed.
+      int status = 0;
+      while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+      }
+      return 0;
+    }
+  }
 
   auto started = Clock::now();
   auto deadline_reached = [&](int ms) {
