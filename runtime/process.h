@@ -82,6 +82,10 @@ std::optional<std::string> find_on_path(const std::string& name, const Environme
 /// error text, e.g. "No such file or directory (os error 2)".
 Result<Child> spawn(const Command& command, const Environment& env);
 
+/// Waits for the child on a thread of its own, so that it never lingers as a zombie; nobody waits
+/// for that thread. Should no thread be had, the child is released unreaped.
+void reap_in_background(Child child);
+
 /// Starts a program and waits for it to end.
 Result<ExitStatus> run(const Command& command, const Environment& env);
 

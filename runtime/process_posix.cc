@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "runtime/os_error.h"
 #include "runtime/process.h"
@@ -223,6 +225,13 @@ Result<Child> spawn(const Command& command, const Environment& env) {
   int rc = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), envp.data());
   if (rc != 0) return Error{os_error_text(rc)};
   return Child(pid, command.own_process_group);
+}
+
+void reap_in_background(Child child) {
+  try {
+    std::thread([child = std::move(child)]() mutable { (void)child.wait(); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 Result<ExitStatus> run(const Command& command, const Environment& env) {

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "runtime/process.h"
 #include "runtime/url_opener.h"
 
@@ -19,14 +21,25 @@ std::string quoted_command_line(const Command& command) {
 
 }  // namespace
 
-Result<void> open_url(const std::string& url, const Environment& env) {
+Result<void> open_url(const std::string& url, const Environment& env,
+                      std::chrono::milliseconds grace) {
   Command command = handler_command(url);
   command.in = command.out = command.err = Stream::kNull;
-  auto status = run(command, env);
-  if (!status) return Error{status.error()};
-  if (!status->success()) {
-    return Error{"Launcher " + quoted_command_line(command) + " failed with " + status->text()};
+  auto child = spawn(command, env);
+  if (!child) return Error{child.error()};
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    auto ended = child->try_wait();
+    // A failed poll tells nothing about the handler; it was started, which is all we can know.
+    if (!ended) return {};
+    if (auto status = *ended) {
+      if (status->success()) return {};
+      return Error{"Launcher " + quoted_command_line(command) + " failed with " + status->text()};
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  reap_in_background(std::move(*child));
   return {};
 }
 

@@ -10,6 +10,7 @@ gtest_discover_tests(kova_commands_unit_tests DISCOVERY_MODE PRE_TEST
 
 # These bind or probe 127.0.0.1:18792 and so share the port's lock with the other port tests.
 add_executable(kova_commands_port_tests
+  app/desk_opening_test.cc
   app/dispatcher_commands_test.cc
   runtime/desk_test.cc
   runtime/ensure_runtime_test.cc

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "runtime/url_opener.h"
 #include "tests/support/test_support.h"
 
@@ -26,6 +29,36 @@ TEST(UrlOpener, FailuresDescribeTheHandler) {
   auto failed = open_url("http://x/", env);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), R"(Launcher "xdg-open" "http://x/" failed with exit status: 4)");
+}
+
+// The handler's answer counts only while it comes quickly; after that the handler has opened the
+// address, and is reaped whenever it ends.
+TEST(UrlOpener, AHandlerStillRunningAfterTheGraceHasSucceeded) {
+  testing::TempDir dir;
+  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
+  testing::write_file(dir / "home/.keep", "");
+  testing::write_script(dir / "bin/xdg-open",
+                        "echo $$ > \"$HOME/handler.pid\"\n"
+                        "while [ ! -e \"$HOME/quit\" ]; do sleep 0.02; done\nexit 4\n");
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(open_url("http://x/", env, std::chrono::milliseconds(200)).ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  pid_t handler = std::stoi(testing::read_file(dir / "home/handler.pid"));
+  EXPECT_TRUE(testing::process_exists(handler));
+  testing::write_file(dir / "home/quit", "");
+  for (int i = 0; i < 500 && testing::process_exists(handler); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(testing::process_exists(handler)) << "reaped once it ended, no zombie left";
+}
+
+TEST(UrlOpener, AFailureWithinTheGraceIsReported) {
+  testing::TempDir dir;
+  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
+  testing::write_script(dir / "bin/xdg-open", "sleep 0.2; exit 3\n");
+  auto failed = open_url("http://x/", env, std::chrono::milliseconds(5000));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), R"(Launcher "xdg-open" "http://x/" failed with exit status: 3)");
 }
 
 }  // namespace
