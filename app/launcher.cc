@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "app/access_policy.h"
@@ -13,6 +15,7 @@
 #include "app/shell.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
+#include "runtime/os_error.h"
 #include "runtime/url_opener.h"
 
 namespace kova {
@@ -30,9 +33,7 @@ bool has_flag(int argc, char** argv, std::string_view flag) {
   return false;
 }
 
-}  // namespace
-
-int run(int argc, char** argv, const LauncherBuild& build) {
+int run_launcher(int argc, char** argv, const LauncherBuild& build) {
   GatewayState state;
   Dispatcher dispatcher(state, system_environment());
   auto secret = random_secret();
@@ -43,7 +44,14 @@ int run(int argc, char** argv, const LauncherBuild& build) {
   if (build.wrap_handler) handler = build.wrap_handler(std::move(handler));
   const Bridge bridge(*secret, std::move(handler));
   // Commands run here, not on the window's thread, so a 45 s start never freezes the window.
-  SerialWorker worker(post_to_ui);
+  std::optional<SerialWorker> commands;
+  try {
+    commands.emplace(post_to_ui);
+  } catch (const std::system_error& error) {
+    return start_up_failed("unable to create the command thread: " +
+                           os_error_text(error.code().value()));
+  }
+  SerialWorker& worker = *commands;
 
   ShellOptions options;
   options.assets = build.assets;
@@ -72,6 +80,19 @@ int run(int argc, char** argv, const LauncherBuild& build) {
   // running, and its handle is released with the process.
   std::fflush(nullptr);
   _exit(0);
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const LauncherBuild& build) {
+  // Whatever else fails before the window runs (memory, most likely) ends the same way.
+  try {
+    return run_launcher(argc, argv, build);
+  } catch (const std::exception& error) {
+    return start_up_failed(error.what());
+  } catch (...) {
+    return start_up_failed("an unknown error");
+  }
 }
 
 }  // namespace kova

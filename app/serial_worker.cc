@@ -33,7 +33,14 @@ void SerialWorker::loop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    Answer answer = job.work();
+    // A command that throws (out of memory, a bug) costs its own answer, never the launcher; a
+    // lock it held is marked poisoned on the way out, and the commands after it say so.
+    Answer answer;
+    try {
+      answer = job.work();
+    } catch (...) {
+      answer = Answer::failure(kInternalError);
+    }
     post_to_owner_([reply = std::move(job.reply), answer = std::move(answer)]() mutable {
       reply(std::move(answer));
     });

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "app/dispatcher.h"
@@ -27,8 +28,14 @@ class SerialWorker {
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
 
+  /// The answer of a command that ended by an exception.
+  static constexpr std::string_view kInternalError =
+      "Internal error: the command could not finish. Try again.";
+
   /// Queues `work` behind everything submitted before; once it has run on the worker, its answer
-  /// goes to `reply` on the owning thread. Replies reach the owner in submission order.
+  /// (kInternalError if `work` throws) goes to `reply` on the owning thread. Replies reach the
+  /// owner in submission order. Creating the worker throws std::system_error when no thread can
+  /// be had.
   void submit(std::function<Answer()> work, std::function<void(Answer)> reply);
 
  private:

@@ -31,8 +31,8 @@ struct ShellOptions {
 /// Fails, before any window shows, with the reason (for example that no display can be opened).
 Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options);
 
-/// Runs a task on the UI thread's event loop, after those posted before it; callable from any
-/// thread.
+/// Queues a task on the UI thread's event loop, after those posted before it; callable from any
+/// thread. It never runs before the call returns, even where the loop is not running yet.
 void post_to_ui(std::function<void()> task);
 
 }  // namespace kova

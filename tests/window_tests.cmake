@@ -1,12 +1,15 @@
 # The window shell: its GUI-free parts as unit tests, and the real window under Xvfb.
 
+pkg_check_modules(KOVA_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 add_executable(kova_window_unit_tests
   app/access_policy_test.cc
   app/assets_test.cc
   app/bridge_test.cc
+  app/post_to_ui_test.cc
   app/serial_worker_test.cc
 )
-target_link_libraries(kova_window_unit_tests PRIVATE kova_app kova_test_support GTest::gtest_main)
+target_link_libraries(kova_window_unit_tests PRIVATE kova_app kova_test_support PkgConfig::KOVA_GLIB
+  GTest::gtest_main)
 gtest_discover_tests(kova_window_unit_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
 
 # What the launcher executable carries: the page's files and the icon.
@@ -26,7 +29,9 @@ target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets)
 # Each starts its own Xvfb; they are few and each is bounded so a broken start fails fast.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(window_test ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/window_test.py)
-add_test(NAME window.no_display COMMAND ${window_test} no-display $<TARGET_FILE:kova_launcher>)
+add_library(kova_no_threads SHARED support/no_threads.cc)
+add_test(NAME window.no_display COMMAND ${window_test} no-display $<TARGET_FILE:kova_launcher>
+  $<TARGET_FILE:kova_no_threads>)
 add_test(NAME window.size_position_and_first_status
   COMMAND ${window_test} window $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
 add_test(NAME window.bridge_new_windows_and_busy_close

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/status.h"
+#include "tests/support/test_support.h"
+
 namespace kova {
 namespace {
 
@@ -99,6 +102,34 @@ TEST(SerialWorker, SubmittingNeverWaitsForARunningCommand) {
   held.unlock();
   ASSERT_TRUE(owner.run_until(2));
   EXPECT_EQ(replies, (std::vector<std::string>{R"("slow")", "true"}));
+}
+
+// A throw is one failed answer: the worker lives on, and a gateway lock held by the thrower is
+// poisoned for the commands after it.
+TEST(SerialWorker, ACommandThatThrowsFailsAloneAndPoisonsTheLockItHeld) {
+  OwnerLoop owner;
+  GatewayState state;
+  FixedEnvironment env({"PATH=/nonexistent", "HOME=/nonexistent"});
+  testing::FakeClock clock;
+  Dispatcher dispatcher(state, env, clock);
+  std::vector<Answer> replies;
+  SerialWorker worker([&](SerialWorker::Task task) { owner.post(std::move(task)); });
+  auto keep = [&](Answer answer) { replies.push_back(std::move(answer)); };
+  worker.submit([]() -> Answer { throw std::bad_alloc(); }, keep);
+  worker.submit(
+      [&]() -> Answer {
+        auto lock = state.lock();
+        throw std::runtime_error("failed while holding the lock");
+      },
+      keep);
+  worker.submit([&] { return dispatcher.handle(R"({"command":"stop_gateway"})"); }, keep);
+  ASSERT_TRUE(owner.run_until(3));
+  const std::string internal = json_string(SerialWorker::kInternalError);
+  EXPECT_FALSE(replies[0].ok);
+  EXPECT_EQ(replies[0].json, internal);
+  EXPECT_EQ(replies[1].json, internal);
+  EXPECT_FALSE(replies[2].ok);
+  EXPECT_EQ(replies[2].json, R"("Internal lock error")");
 }
 
 }  // namespace

@@ -107,8 +107,10 @@ class Session:
             env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
         return env
 
-    def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env(), stdout=subprocess.PIPE,
+    def start(self, argv, extra_env=None, **kwargs):
+        env = self.env()
+        env.update(extra_env or {})
+        process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True, **kwargs)
         self.processes.append(process)
         return process
@@ -209,15 +211,24 @@ def expect_exit(process, status, timeout):
 
 # --- the tests ---------------------------------------------------------------------------------
 
-def test_no_display(launcher):
+def test_no_display(launcher, no_threads):
+    """Start-up failures: one line on standard error and status 101, never a crash."""
     session = Session(display=False)
     try:
-        process = session.start([launcher])
-        out, err = process.communicate(timeout=20)
-        check(process.returncode == 101, f"exit status {process.returncode}, expected 101")
-        check(err == "error while running Kova launcher: cannot open a display: "
-                     "neither DISPLAY nor WAYLAND_DISPLAY is set\n", f"stderr was {err!r}")
-        check(out == "", f"stdout was {out!r}")
+        cases = [
+            ("no display", {}, "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set"),
+            # Every thread refused, as on a system out of them: the command worker is the first.
+            ("no thread", {"LD_PRELOAD": no_threads},
+             "unable to create the command thread: Resource temporarily unavailable (os error 11)"),
+        ]
+        for name, extra, reason in cases:
+            process = session.start([launcher], extra_env=extra)
+            out, err = process.communicate(timeout=20)
+            check(process.returncode == 101,
+                  f"{name}: exit status {process.returncode}, expected 101; stderr {err!r}")
+            check(err == f"error while running Kova launcher: {reason}\n",
+                  f"{name}: stderr was {err!r}")
+            check(out == "", f"{name}: stdout was {out!r}")
     finally:
         session.close()
 
