@@ -55,6 +55,34 @@ constexpr std::string_view kScriptTemplate = R"JS((() => {
 })();
 )JS";
 
+// Counts brackets outside strings without parsing, so it never recurses; an unbalanced or
+// otherwise broken text is left for the parser to refuse.
+bool nested_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 void replace(std::string& text, std::string_view placeholder, std::string_view value) {
   auto at = text.find(placeholder);
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
@@ -74,6 +102,9 @@ std::string Bridge::injected_script() const {
 
 Answer Bridge::answer(std::string_view message) const {
   if (message.size() > kMaxMessageBytes) return Answer::failure("command request too large");
+  if (nested_deeper_than(message, kMaxNestingDepth)) {
+    return Answer::failure("command request too deeply nested");
+  }
   auto request = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded() || !request.is_object()) {
     return Answer::failure("malformed command request");

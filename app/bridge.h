@@ -23,6 +23,10 @@ class Bridge {
 
   /// Larger messages are refused unread; the page's largest is a few dozen bytes.
   static constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+  /// Messages whose arrays and objects nest deeper (the message's own object counts as 1) are
+  /// refused unparsed: parsing, copying and freeing JSON all recurse, and no thread's stack
+  /// should decide what the launcher survives. The page's deepest message nests 2 levels.
+  static constexpr std::size_t kMaxNestingDepth = 100;
 
   /// `secret` is this launch's token; only the injected script knows it.
   Bridge(std::string secret, Handler handler);
@@ -32,8 +36,9 @@ class Bridge {
   /// {"secret", "command", "args"} and settles with the decoded reply_text().
   std::string injected_script() const;
 
-  /// Checks one posted message and answers it: refuses oversized or malformed messages and
-  /// those without this launch's secret, without running anything; otherwise the handler's answer.
+  /// Checks one posted message and answers it: refuses oversized, too deeply nested or malformed
+  /// messages and those without this launch's secret, without running anything; otherwise the
+  /// handler's answer.
   Answer answer(std::string_view message) const;
 
  private:

@@ -44,6 +44,7 @@ TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
   const std::string malformed = refusal("malformed command request");
   const std::string not_ours = refused_sender().json;
   const std::string too_large = refusal("command request too large");
+  const std::string too_deep = refusal("command request too deeply nested");
   const std::string which_missing = refusal("argument `which` of command open_desk is missing");
   const std::string install_failed = refusal("uv installer exited with an error");
   const std::string status = "status";  // a status record; its message is checked below
@@ -106,12 +107,19 @@ TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
       {"number too large", request(R"("get_status")", R"({"n":1e400})"), malformed},
       {"not an object", "[\"get_status\",{}]", malformed},
 
-      // Deep nesting, just inside the size limit and valid.
-      {"deeply nested arguments", request(R"("get_status")", nested(30000)), status},
+      // Depth: the message's own object and 99 levels of arguments pass, one more is refused
+      // unparsed; brackets inside strings do not count.
+      {"nested to the limit", request(R"("get_status")", nested(99)), status},
+      {"nested past the limit", request(R"("get_status")", nested(100)), too_deep},
+      {"brackets in a string", request(R"("get_status")", "\"" + std::string(200, '[') + "\""),
+       status},
+      {"escaped quote before brackets",
+       request(R"("get_status")", "[\"\\\"" + std::string(200, '{') + "\"]"), status},
+      {"deeply nested arguments", request(R"("get_status")", nested(30000)), too_deep},
       {"deeply nested which", request(R"("open_desk")", "{\"which\":" + nested(30000) + "}"),
-       refusal("argument `which` of command open_desk must be a string, not array")},
+       too_deep},
       {"deeply nested and unbalanced", request(R"("get_status")", std::string(60000, '[')),
-       malformed},
+       too_deep},
 
       // Size: refused unread.
       {"multi-megabyte argument",

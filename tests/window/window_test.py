@@ -305,7 +305,8 @@ def test_bridge(test_launcher):
                {"rejected": "malformed command request"})
         expect("which a number", report.get("number_which"),
                {"rejected": "argument `which` of command open_desk must be a string, not number"})
-        expect("deeply nested arguments", report.get("nested_args"), "string")
+        expect("deeply nested arguments", report.get("nested_args"),
+               {"rejected": "command request too deeply nested"})
         expect("multi-megabyte argument", report.get("megabytes"),
                {"rejected": "command request too large"})
         expect("burst of get_status", report.get("burst"), {"statuses": 1000, "other": []})
