@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "app/access_policy.h"
 #include "app/dispatcher.h"
+#include "app/page_recovery.h"
 #include "app/serial_worker.h"
 #include "app/shell.h"
 #include "runtime/environment.h"
@@ -20,6 +22,12 @@
 
 namespace kova {
 namespace {
+
+constexpr std::string_view kPageLostText =
+    "Kova cannot show its page: its web process ended three times within half a minute.\n\n"
+    "Close this window and start Kova again. If this keeps happening, see "
+    "\u201cTroubleshooting\u201d in the Kova README: in a container, for example, WebKit\u2019s "
+    "web sandbox may be unable to start.";
 
 int start_up_failed(const std::string& reason) {
   std::fprintf(stderr, "error while running Kova launcher: %s\n", reason.c_str());
@@ -73,6 +81,12 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build) {
     // waits for it, and its failure has nobody to tell.
     std::thread([url = std::move(url)] { (void)open_url(url); }).detach();
   };
+
+  PageRecovery recovery;
+  options.on_page_ended = [&recovery] {
+    return recovery.reload_after_end(std::chrono::steady_clock::now());
+  };
+  options.page_lost_text = std::string(kPageLostText);
 
   auto shown = run_shell(argc, argv, options);
   if (!shown) return start_up_failed(shown.error());

@@ -25,6 +25,10 @@ struct ShellOptions {
       on_message;
   /// An address that a link or a script wanted to open in a new window; the shell opens none.
   std::function<void(std::string url)> on_new_window;
+  /// The page's web process ended. True: load the page again; false: show `page_lost_text` in
+  /// the window instead of the page, for the rest of the run.
+  std::function<bool()> on_page_ended;
+  std::string page_lost_text;
 };
 
 /// Opens the main window showing our page and runs the event loop until the window closes.

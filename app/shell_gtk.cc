@@ -106,6 +106,49 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
   return nullptr;
 }
 
+void show_page_lost(Shell& shell) {
+  GtkWidget* label = gtk_label_new(shell.options->page_lost_text.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
+  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+  gtk_widget_set_size_request(label, kWidth, kHeight);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "label { color: #c9d1dc; padding: 32px; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  // The window held the only reference: removing the view destroys it, and its last picture
+  // with it.
+  gtk_container_remove(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+  shell.view = nullptr;
+  gtk_container_add(GTK_CONTAINER(shell.window), label);
+  gtk_widget_show(label);
+}
+
+void load_page(WebKitWebView* view) {
+  std::string start = std::string(kPageOrigin) + std::string(kStartPath);
+  webkit_web_view_load_uri(view, start.c_str());
+}
+
+// Whatever ended the web process, the window would otherwise keep its last picture, with no
+// poll running and no button answering.
+gboolean recover_page(gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (!shell->view || !shell->window) return G_SOURCE_REMOVE;
+  if (shell->options->on_page_ended()) {
+    load_page(shell->view);
+  } else {
+    show_page_lost(*shell);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  // Not from inside the signal: the view is still being told about its process here.
+  g_idle_add(recover_page, data);
+}
+
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   if (shell->window) gtk_widget_destroy(shell->window);
@@ -185,6 +228,7 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
   return view;
 }
 
@@ -283,8 +327,7 @@ Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
                    }),
                    nullptr);
 
-  std::string start = std::string(kPageOrigin) + std::string(kStartPath);
-  webkit_web_view_load_uri(shell.view, start.c_str());
+  load_page(shell.view);
   gtk_widget_show_all(shell.window);
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
   gtk_main();

@@ -5,6 +5,7 @@ add_executable(kova_window_unit_tests
   app/access_policy_test.cc
   app/assets_test.cc
   app/bridge_test.cc
+  app/page_recovery_test.cc
   app/post_to_ui_test.cc
   app/serial_worker_test.cc
 )
@@ -39,10 +40,13 @@ add_test(NAME window.bridge_new_windows_and_busy_close
 add_test(NAME window.webdriver_session COMMAND ${window_test} webdriver $<TARGET_FILE:kova_launcher>)
 add_test(NAME window.child_descriptors_and_close_while_starting
   COMMAND ${window_test} hygiene $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
-set_tests_properties(window.no_display window.size_position_and_first_status
+add_test(NAME window.page_comes_back COMMAND ${window_test} page-recovery
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway> ${CMAKE_CURRENT_BINARY_DIR}/page-recovery)
+set_tests_properties(window.no_display window.size_position_and_first_status window.page_comes_back
   window.bridge_new_windows_and_busy_close window.webdriver_session
   window.child_descriptors_and_close_while_starting
   PROPERTIES LABELS window TIMEOUT 180)
 # These probe the gateway's port: the bridge test a thousand times.
 set_tests_properties(window.size_position_and_first_status window.bridge_new_windows_and_busy_close
+  window.page_comes_back
   window.child_descriptors_and_close_while_starting PROPERTIES RESOURCE_LOCK gateway_port)

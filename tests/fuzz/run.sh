@@ -19,13 +19,26 @@ fi
 
 mkdir -p "$build/fuzz-corpus"
 half=$((seconds / 2))
+# libFuzzer's own log (thousands of coverage lines) goes to a file; the run prints a summary, or
+# the log's end when the fuzzer failed.
 fuzz() {
-  "$build/tests/kova_bridge_fuzzer" -max_total_time="$half" -dict="$here/bridge.dict" \
-    -artifact_prefix="$build/" -print_final_stats=1 "$build/fuzz-corpus" "$here/corpus"
+  log="$build/fuzz-$1.log"
+  if "$build/tests/kova_bridge_fuzzer" -max_total_time="$half" -dict="$here/bridge.dict" \
+       -artifact_prefix="$build/" -print_final_stats=1 "$build/fuzz-corpus" "$here/corpus" \
+       >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    cover=$(grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' "$log" | tail -n 1)
+    rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
+    echo "   ${runs:-?} executions, no failure; ${cover:-no coverage line}; peak RSS ${rss:-?} MB"
+  else
+    echo "   the fuzzer failed; the end of $log:" >&2
+    tail -n 60 "$log" >&2
+    exit 1
+  fi
 }
 
 echo "== fuzzing for ${half} s with nothing on the gateway's port"
-fuzz
+fuzz refused
 
 echo "== fuzzing for ${half} s with the fake gateway answering"
 ready="$build/fuzz-gateway-ready"
@@ -39,4 +52,4 @@ while [ ! -e "$ready" ]; do
   [ $i -lt 500 ] || { echo "the fake gateway did not start" >&2; exit 1; }
   sleep 0.01
 done
-fuzz
+fuzz answering

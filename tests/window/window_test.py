@@ -270,6 +270,91 @@ def test_window(launcher, fake_gateway):
         session.close()
 
 
+def _web_processes(ancestor):
+    """Pids of WebKit web processes below `ancestor` (inside the sandbox too)."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        names[int(entry)] = stat[stat.find("(") + 1:stat.rfind(")")]
+        parents[int(entry)] = int(stat[stat.rfind(")") + 2:].split()[1])
+    found = []
+    for pid, name in names.items():
+        if not name.startswith("WebKitWebProces") or stat_state(pid) == "Z":
+            continue
+        up = parents.get(pid)
+        while up and up != ancestor:
+            up = parents.get(up)
+        if up == ancestor:
+            found.append(pid)
+    return found
+
+
+def stat_state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            stat = f.read()
+    except OSError:
+        return None
+    return stat[stat.rfind(")") + 2]
+
+
+def _health_probes(log):
+    return open(log).read().count("GET /health") if os.path.exists(log) else 0
+
+
+def test_page_recovery(launcher, fake_gateway, pictures):
+    """The page's web process killed from outside: the page comes back and polls again; killed
+    three times within 30 s, a plain message replaces it instead of a frozen picture."""
+    session = Session()
+    try:
+        check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
+        log = os.path.join(session.dir, "gateway.log")
+        gateway = subprocess.Popen([fake_gateway, "--log-file", log],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        session.processes.append(gateway)
+        wait_for("the fake gateway", lambda: _port_open(18792), 10)
+        app = session.start([launcher])
+        window = find_window(session)
+        os.makedirs(pictures, exist_ok=True)
+        page_picture = os.path.join(pictures, "page.png")
+        lost_picture = os.path.join(pictures, "page-lost.png")
+
+        for end in (1, 2, 3):
+            web = wait_for("a web process", lambda: _web_processes(app.pid), 40)
+            wait_for("the page to poll", lambda: _health_probes(log) > 0, 40)
+            if end == 3:
+                session.x("import", "-window", window, page_picture, timeout=20)
+            for pid in web:
+                os.kill(pid, signal.SIGKILL)
+            probes = _health_probes(log)
+            if end < 3:
+                # get_status answers through the reloaded page: a new probe reaches the gateway.
+                wait_for(f"polls to resume after end {end}", lambda: _health_probes(log) > probes,
+                         40)
+                print(f"page back after end {end}")
+
+        # Given up: no new web process, no polls, and the window shows something else.
+        time.sleep(4)
+        check(app.poll() is None, "the launcher ended")
+        check(not _web_processes(app.pid), "a web process was started after the third end")
+        check(_health_probes(log) == probes, "something still polls after the page was given up")
+        session.x("import", "-window", window, lost_picture, timeout=20)
+        changed = subprocess.run(["compare", "-metric", "AE", page_picture, lost_picture,
+                                  "null:"], capture_output=True, text=True).stderr.strip()
+        check(float(changed.split()[0]) > WIDTH * HEIGHT / 10,
+              f"the window still shows the page's picture ({changed} pixels differ)")
+        close_window(session.display, window)
+        expect_exit(app, 0, 10)
+    finally:
+        session.close()
+
+
 def _port_open(port):
     with socket.socket() as s:
         s.settimeout(0.5)
@@ -508,6 +593,7 @@ def screenshot(launcher, out):
 
 
 TESTS = {"no-display": test_no_display, "window": test_window, "bridge": test_bridge,
+         "page-recovery": test_page_recovery,
          "hygiene": test_hygiene, "webdriver": test_webdriver, "screenshot": screenshot}
 
 if __name__ == "__main__":
