@@ -42,11 +42,14 @@ add_test(NAME window.child_descriptors_and_close_while_starting
   COMMAND ${window_test} hygiene $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
 add_test(NAME window.page_comes_back COMMAND ${window_test} page-recovery
   $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway> ${CMAKE_CURRENT_BINARY_DIR}/page-recovery)
+add_test(NAME window.interrupt_spares_the_gateway COMMAND ${window_test} interrupt
+  $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
 set_tests_properties(window.no_display window.size_position_and_first_status window.page_comes_back
+  window.interrupt_spares_the_gateway
   window.bridge_new_windows_and_busy_close window.webdriver_session
   window.child_descriptors_and_close_while_starting
   PROPERTIES LABELS window TIMEOUT 180)
 # These probe the gateway's port: the bridge test a thousand times.
 set_tests_properties(window.size_position_and_first_status window.bridge_new_windows_and_busy_close
-  window.page_comes_back
+  window.page_comes_back window.interrupt_spares_the_gateway
   window.child_descriptors_and_close_while_starting PROPERTIES RESOURCE_LOCK gateway_port)

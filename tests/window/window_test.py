@@ -527,6 +527,45 @@ def test_hygiene(test_launcher, fake_gateway):
         session.close()
 
 
+def test_interrupt(test_launcher, fake_gateway):
+    """Ctrl-C in the terminal the launcher was started from reaches the terminal's whole process
+    group; the gateway the launcher started is not in it and keeps running."""
+    session = Session()
+    gateway_pid = None
+    try:
+        check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
+        bin_dir = os.path.join(session.home, ".local", "bin")
+        os.makedirs(bin_dir)
+        for name, body in (("uv", "exit 0\n"),
+                           ("kova", 'echo $$ > "$HOME/kova.pid"\n'
+                                    f"exec '{fake_gateway}' --start-delay-ms 600000 kova gateway run\n")):
+            with open(os.path.join(bin_dir, name), "w") as f:
+                f.write("#!/bin/sh\n" + body)
+            os.chmod(os.path.join(bin_dir, name), 0o755)
+        # A group of its own, as a shell gives each job it starts in a terminal.
+        app = session.start([test_launcher, "--scenario=hygiene"], start_new_session=True)
+        lines = Lines(app.stdout)
+        lines.expect("report ", 60)
+        pid_file = os.path.join(session.home, "kova.pid")
+        gateway_pid = int(wait_for("the gateway to start", lambda: os.path.exists(pid_file) and
+                                   open(pid_file).read().strip(), 20))
+        os.killpg(app.pid, signal.SIGINT)
+        try:
+            status = app.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("the launcher ignored the interrupt")
+        check(status == -signal.SIGINT, f"the launcher ended with {status}")
+        time.sleep(0.5)
+        check(stat_state(gateway_pid) not in (None, "Z"), "the interrupt ended the gateway too")
+    finally:
+        if gateway_pid:
+            try:
+                os.kill(gateway_pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        session.close()
+
+
 def _opened(session):
     if not os.path.exists(session.opened_log):
         return []
@@ -593,7 +632,7 @@ def screenshot(launcher, out):
 
 
 TESTS = {"no-display": test_no_display, "window": test_window, "bridge": test_bridge,
-         "page-recovery": test_page_recovery,
+         "page-recovery": test_page_recovery, "interrupt": test_interrupt,
          "hygiene": test_hygiene, "webdriver": test_webdriver, "screenshot": screenshot}
 
 if __name__ == "__main__":
