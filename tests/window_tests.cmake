@@ -31,6 +31,8 @@ target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(window_test ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/window_test.py)
 add_library(kova_no_threads SHARED support/no_threads.cc)
+# Preloaded ahead of a sanitizer's runtime, it must not need that runtime itself.
+target_compile_options(kova_no_threads PRIVATE -fno-sanitize=all)
 add_test(NAME window.no_display COMMAND ${window_test} no-display $<TARGET_FILE:kova_launcher>
   $<TARGET_FILE:kova_no_threads>)
 add_test(NAME window.size_position_and_first_status

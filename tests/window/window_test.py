@@ -102,6 +102,10 @@ class Session:
         }
         if self.display:
             env["DISPLAY"] = self.display
+        # A sanitizer build's settings reach the launcher under test.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if os.environ.get(name):
+                env[name] = os.environ[name]
         # Only for machines where WebKit's sandbox cannot start (see README); off by default.
         if os.environ.get("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"):
             env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
