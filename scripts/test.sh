@@ -23,6 +23,12 @@ for preset in asan tsan; do
   ctest --preset "$preset" -j"$jobs" -L '^(unit|port)$'
 done
 
+# The real window once more, with the launchers built under ASan+UBSan. GTK and WebKit are not
+# instrumented: what they leave allocated at exit is not ours to report, and the thread-refusing
+# test library is preloaded ahead of the sanitizer's runtime.
+cmake --build --preset asan -j"$jobs" --target kova_launcher kova_test_launcher kova_no_threads
+ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 ctest --preset asan -j"$jobs" -L '^window$'
+
 # The bridge and the dispatcher under libFuzzer for a bounded time (KOVA_FUZZ_SECONDS, 60 s).
 cmake --preset fuzz
 cmake --build --preset fuzz -j"$jobs" --target kova_bridge_fuzzer fake_gateway

@@ -34,8 +34,8 @@ TEST(DeskOpening, ABrowserInTheForegroundHoldsUpNoCommand) {
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/xdg-open")) << "xdg-utils is not installed";
   testing::TempDir dir;
   // The browser notes its process, its parent (xdg-open's shell) and the address, then stays.
-  write_script(dir / "browser", "echo \"$$ $PPID\" > \"$HOME/browser.pid\"\n"
-                                "printf '%s\\n' \"$@\" > \"$HOME/browser.args\"\n"
+  write_script(dir / "browser", "printf '%s\\n' \"$@\" > \"$HOME/browser.args\"\n"
+                                "echo \"$$ $PPID\" > \"$HOME/browser.pid\"\n"
                                 "exec sleep 60\n");
   write_file(dir / "home/.local/share/applications/kova-test-browser.desktop",
              "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" + (dir / "browser") +
@@ -84,6 +84,11 @@ TEST(DeskOpening, ABrowserInTheForegroundHoldsUpNoCommand) {
   for (int i = 0; i < 1000 && !read_browser_pid(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_GT(browser, 0) << "xdg-open never started the registered browser";
   EXPECT_EQ(read_file(dir / "home/browser.args"), "http://127.0.0.1:18792/trade/\n");
+  // Once the browser's script has become the browser (sleep), nothing but 0-2 is left open.
+  for (int i = 0; i < 1000 && read_file("/proc/" + std::to_string(browser) + "/comm") != "sleep\n";
+       ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
   EXPECT_EQ(descriptors(browser), (std::vector<std::string>{"0", "1", "2"}));
 
   // The user quits the browser: xdg-open ends, and nothing of it is left behind.

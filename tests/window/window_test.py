@@ -326,14 +326,11 @@ def test_page_recovery(launcher, fake_gateway, pictures):
         app = session.start([launcher])
         window = find_window(session)
         os.makedirs(pictures, exist_ok=True)
-        page_picture = os.path.join(pictures, "page.png")
         lost_picture = os.path.join(pictures, "page-lost.png")
 
         for end in (1, 2, 3):
             web = wait_for("a web process", lambda: _web_processes(app.pid), 40)
             wait_for("the page to poll", lambda: _health_probes(log) > 0, 40)
-            if end == 3:
-                session.x("import", "-window", window, page_picture, timeout=20)
             for pid in web:
                 os.kill(pid, signal.SIGKILL)
             probes = _health_probes(log)
@@ -348,11 +345,17 @@ def test_page_recovery(launcher, fake_gateway, pictures):
         check(app.poll() is None, "the launcher ended")
         check(not _web_processes(app.pid), "a web process was started after the third end")
         check(_health_probes(log) == probes, "something still polls after the page was given up")
+        # The page's picture has the logo's saturated accent; the message is grey text on the
+        # page colour. A frozen page, or an empty window, fails one check or the other.
         session.x("import", "-window", window, lost_picture, timeout=20)
-        changed = subprocess.run(["compare", "-metric", "AE", page_picture, lost_picture,
-                                  "null:"], capture_output=True, text=True).stderr.strip()
-        check(float(changed.split()[0]) > WIDTH * HEIGHT / 10,
-              f"the window still shows the page's picture ({changed} pixels differ)")
+        def measure(*operations):
+            return subprocess.run(["convert", lost_picture, *operations, "info:"],
+                                  capture_output=True, text=True).stdout
+        chroma = measure("-colorspace", "HCL", "-channel", "G", "-separate", "+channel",
+                         "-format", "%[fx:maxima]")
+        spread = measure("-colorspace", "Gray", "-format", "%[fx:standard_deviation]")
+        check(float(chroma) < 0.3, f"the window still shows the page (chroma {chroma})")
+        check(float(spread) > 0.02, f"the window shows no message (spread {spread})")
         close_window(session.display, window)
         expect_exit(app, 0, 10)
     finally:
