@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "runtime/installation.h"
 #include "tests/support/test_support.h"
@@ -124,6 +128,114 @@ TEST(InstallUv, RealCurlWithoutNetworkNeverRunsTheInstaller) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "uv installer exited with an error");
   EXPECT_TRUE(dir_is_empty(box.dir / "tmp"));
+}
+
+// tests/support/https_server.py on an ephemeral port of 127.0.0.1 with a self-signed certificate
+// made here, serving kInstallsUv; killed and reaped on destruction.
+class LocalHttpsServer {
+ public:
+  LocalHttpsServer() {
+    const std::string script =
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "support/https_server.py")
+            .string();
+    if (!file_exists(script)) throw std::runtime_error("missing " + script);
+    const FixedEnvironment tools({"PATH=/usr/bin:/bin", "LC_ALL=C"});
+    Command openssl{"openssl",
+                    {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                     "-nodes", "-keyout", dir_ / "key.pem", "-out", certificate(), "-days", "1",
+                     "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}};
+    openssl.out = openssl.err = Stream::kNull;
+    auto made = run(openssl, tools);
+    if (!made || !made->success()) throw std::runtime_error("openssl could not make a certificate");
+    write_file(dir_ / "served.sh", kInstallsUv);
+
+    const std::string port_file = dir_ / "port";
+    Command server{"python3",
+                   {"-I", script, certificate(), dir_ / "key.pem", dir_ / "served.sh", port_file,
+                    log(), "60"}};
+    server.out = Stream::kNull;
+    auto child = spawn(server, tools);
+    if (!child) throw std::runtime_error("cannot start the HTTPS server: " + child.error());
+    child_.emplace(std::move(child.value()));
+    for (int i = 0; i < 2000; ++i) {
+      if (file_exists(port_file)) {
+        port_ = std::stoi(read_file(port_file));
+        return;
+      }
+      auto ended = child_->try_wait();
+      if (ended.ok() && ended.value()) {
+        throw std::runtime_error("the HTTPS server exited: " + ended.value()->text());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop();
+    throw std::runtime_error("the HTTPS server did not listen within 10 s");
+  }
+  ~LocalHttpsServer() { stop(); }
+  LocalHttpsServer(const LocalHttpsServer&) = delete;
+  LocalHttpsServer& operator=(const LocalHttpsServer&) = delete;
+
+  std::string url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::string certificate() const { return dir_ / "cert.pem"; }
+  // "https /install.sh" or "http /install.sh", one line per request received since the last call.
+  std::string take_requests() const {
+    std::string requests = read_file(log());
+    write_file(log(), "");
+    return requests;
+  }
+
+ private:
+  std::string log() const { return dir_ / "requests.log"; }
+  void stop() {
+    if (!child_) return;
+    (void)child_->kill();
+    (void)child_->wait();
+    child_.reset();
+  }
+
+  TempDir dir_;
+  std::optional<Child> child_;
+  int port_ = 0;
+};
+
+TEST(InstallUv, RealCurlAgainstALocalTlsServer) {
+  LocalHttpsServer server;
+  struct Case {
+    const char* name;
+    const char* path;
+    bool trusted;  // the certificate is named in CURL_CA_BUNDLE
+    std::string sha256;
+    const char* error;  // nullptr: success
+    const char* requests;
+  };
+  const char* failed = "uv installer exited with an error";
+  // Every answer's body is the installer, so a followed plain-HTTP redirect or a 404 page run
+  // by mistake would leave uv behind.
+  const Case cases[] = {
+      {"trusted certificate", "/install.sh", true, "", nullptr, "https /install.sh\n"},
+      {"checksum matches", "/install.sh", true, kInstallsUvSha256, nullptr, "https /install.sh\n"},
+      {"checksum differs", "/install.sh", true, std::string(64, '0'), failed, "https /install.sh\n"},
+      {"redirect to plain http", "/redirect", true, "", failed, "https /redirect\n"},
+      {"certificate not trusted", "/install.sh", false, "", failed, ""},
+      {"404", "/missing", true, "", failed, "https /missing\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;  // no fake curl: the system's own one
+    if (c.trusted) box.env.set("CURL_CA_BUNDLE", server.certificate());
+    auto result = install_uv(box.env, {server.url(c.path), c.sha256});
+    if (c.error) {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), c.error);
+    } else {
+      EXPECT_TRUE(result.ok()) << result.error();
+    }
+    EXPECT_EQ(file_exists(box.home("ran")), c.error == nullptr) << "the installer ran";
+    EXPECT_EQ(server.take_requests(), c.requests);
+    EXPECT_TRUE(dir_is_empty(box.dir / "tmp")) << "the downloaded script is removed";
+  }
 }
 
 TEST(InstallUv, ShellThatCannotStart) {
