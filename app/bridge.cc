@@ -128,13 +128,8 @@ Answer refused_sender() {
 
 Result<std::string> random_secret() {
   unsigned char bytes[32];
-  std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error{os_error_text(errno)};
-    filled += static_cast<std::size_t>(n);
-  }
+  // getentropy, unlike getrandom, exists on macOS too; up to 256 bytes it never returns short.
+  if (getentropy(bytes, sizeof bytes) != 0) return Error{os_error_text(errno)};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned char byte : bytes) {

@@ -1,6 +1,9 @@
 #include "runtime/os_error.h"
 
 #include <locale.h>
+#if defined(__APPLE__)
+#include <xlocale.h>  // newlocale and uselocale, which POSIX places in <locale.h>
+#endif
 
 #include <cstring>
 

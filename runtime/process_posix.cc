@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "runtime/os_error.h"
+#include "runtime/platform.h"
 #include "runtime/process.h"
 
 namespace kova {
@@ -83,9 +84,6 @@ class SpawnSetup {
       int flags = fd == 0 ? O_RDONLY : O_WRONLY;
       if (int rc = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0)) return rc;
     }
-    // The window toolkit and its helpers open descriptors without close-on-exec; close them all.
-    if (int rc = posix_spawn_file_actions_addclosefrom_np(&actions_, 3)) return rc;
-
     // A launcher that ignores SIGPIPE (as network code does) must not pass that on to its children.
     sigset_t defaults;
     sigfillset(&defaults);
@@ -105,6 +103,9 @@ class SpawnSetup {
 
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
   const posix_spawnattr_t* attr() const { return &attr_; }
+
+  /// Run after prepare(), whose attribute flags it may add to.
+  int pass_only_standard_streams() { return kova::pass_only_standard_streams(actions_, attr_); }
 
  private:
   posix_spawn_file_actions_t actions_;
@@ -220,6 +221,7 @@ Result<Child> spawn(const Command& command, const Environment& env) {
 
   SpawnSetup setup;
   if (int rc = setup.prepare(command)) return Error{os_error_text(rc)};
+  if (int rc = setup.pass_only_standard_streams()) return Error{os_error_text(rc)};
   pid_t pid = 0;
   // posix_spawn reports its failure as the return value, not through errno.
   int rc = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), envp.data());

@@ -1,17 +1,11 @@
 #include <thread>
 
+#include "runtime/platform.h"
 #include "runtime/process.h"
 #include "runtime/url_opener.h"
 
 namespace kova {
 namespace {
-
-#if defined(__APPLE__)
-Command handler_command(const std::string& url) { return {"/usr/bin/open", {"--", url}}; }
-#else
-// xdg-open takes no "--": it accepts exactly one address.
-Command handler_command(const std::string& url) { return {"xdg-open", {url}}; }
-#endif
 
 std::string quoted_command_line(const Command& command) {
   std::string line = "\"" + command.program + "\"";

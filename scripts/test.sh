@@ -14,6 +14,10 @@ ctest --preset dev -j"$jobs"
 npm ci --no-audit --no-fund
 npm test
 
+# runtime/ and app/ without the GTK shell, compiled and linked for macOS (arm64 and x86_64) with
+# the Zig that npm ci installed; see docs/macos.md.
+tests/macos/check.sh build/dev
+
 # The C++ tests again, under AddressSanitizer + UndefinedBehaviorSanitizer and then under
 # ThreadSanitizer. Only the test programs are built, not the launchers; the window tests stay
 # out (label "window"): GTK and WebKit are not instrumented.

@@ -1,0 +1,157 @@
+// Linked for macOS by tests/macos/check.sh and never run: it calls every public function of the
+// runtime and of the toolkit-free app/ parts, so a function that the macOS C library, libc++
+// or libcurl lacks fails the link with its name.
+#include <spawn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "app/access_policy.h"
+#include "app/assets.h"
+#include "app/bridge.h"
+#include "app/dispatcher.h"
+#include "app/launcher.h"
+#include "app/serial_worker.h"
+#include "app/shell.h"
+#include "runtime/clock.h"
+#include "runtime/desk.h"
+#include "runtime/environment.h"
+#include "runtime/gateway_control.h"
+#include "runtime/gateway_state.h"
+#include "runtime/installation.h"
+#include "runtime/os_error.h"
+#include "runtime/platform.h"
+#include "runtime/probes.h"
+#include "runtime/process.h"
+#include "runtime/status.h"
+#include "runtime/url_opener.h"
+
+namespace kova {
+
+// The Cocoa shell is designed (docs/macos.md) but not written; these stand in for its two
+// functions so that everything around it links.
+Result<void> run_shell(int&, char**&, const ShellOptions& options) {
+  options.on_new_window("https://example.invalid/");
+  return Error{"no shell in the link check"};
+}
+
+void post_to_ui(std::function<void()> task) { task(); }
+
+}  // namespace kova
+
+namespace {
+
+using namespace kova;
+
+void use(const std::string& text) { std::fputs(text.c_str(), stdout); }
+void use(bool value) { use(std::string(value ? "true" : "false")); }
+template <class T>
+void use(const Result<T>& result) {
+  use(result.ok() ? std::string("ok") : result.error());
+}
+
+void runtime_calls() {
+  Clock& clock = system_clock();
+  auto started = clock.now();
+  clock.sleep_for(std::chrono::milliseconds(1));
+  use(clock.now() > started);
+
+  FixedEnvironment env({"PATH=/usr/bin:/bin"}, "/tmp");
+  env.set("HOME", "/tmp");
+  env.unset("HOME");
+  use(env.get("PATH").value_or(""));
+  use(env.account_home().value_or(""));
+  use(std::to_string(env.child_environment().size()));
+  const Environment& system = system_environment();
+  use(system.get("HOME").value_or(""));
+  use(system.account_home().value_or(""));
+  use(std::to_string(system.child_environment().size()));
+
+  use(os_error_text(2));
+  use(home_dir(env).value_or(""));
+  use(find_executable(components::kUv, env).value_or(""));
+  use(kova_bin(env).value_or(""));
+  use(uv_bin(env).value_or(""));
+  use(gateway_online());
+  use(find_on_path("sh", env).value_or(""));
+
+  use(ExitStatus::exited(1).text());
+  use(ExitStatus::signaled(9, true).success());
+  use(std::to_string(ExitStatus(0).raw()));
+  Command command{"sh", {"-c", "exit 0"}};
+  use(run(command, env));
+  auto child = spawn(command, env);
+  if (child) {
+    Child moved(-1);
+    moved = std::move(child.value());
+    use(std::to_string(moved.pid()));
+    use(moved.try_wait());
+    use(moved.kill());
+    use(moved.wait());
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  use(std::to_string(pass_only_standard_streams(actions, attr)));
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  use(handler_command("https://example.invalid/").program);
+
+  GatewayState state;
+  {
+    auto lock = state.lock();
+    use(lock.poisoned() || lock.slot().has_value());
+  }
+  use(state.managed());
+  LauncherStatus status = get_status(state, env);
+  use(to_json(status));
+  use(json_string(status.message));
+  use(start_gateway(state, env, clock, spawn));
+  use(stop_gateway(state, env, clock));
+
+  use(uv_installer_command(InstallerSource{}).program);
+  use(install_uv(env, InstallerSource{}));
+  use(install_kova(env));
+  use(ensure_runtime(env));
+  use(open_desk("trade", env));
+  use(open_url("https://example.invalid/", env));
+}
+
+void app_calls(int argc, char** argv) {
+  use(is_page_address("kova://app/index.html"));
+  use(navigation_allowed("about:blank"));
+  use(address_allowed("https://example.invalid/"));
+  use(std::string(content_type_for("/index.html")));
+  use(find_asset(page_assets(), "/index.html").has_value());
+  use(std::to_string(window_icon_png().size()));
+
+  auto secret = random_secret();
+  use(secret);
+  GatewayState state;
+  Dispatcher dispatcher(state, system_environment(), system_clock());
+  Bridge bridge(secret ? *secret : "", [&dispatcher](std::string_view request) {
+    return dispatcher.handle(request);
+  });
+  use(bridge.injected_script());
+  use(reply_text(bridge.answer(R"({"command":"get_status"})")));
+  use(reply_text(refused_sender()));
+  use(reply_text(command_not_found("x")));
+  use(reply_text(Answer::failure("no")));
+  use(dispatcher.dispatch("get_status", nlohmann::json::object()).has_value());
+  {
+    SerialWorker worker([](SerialWorker::Task task) { task(); });
+    worker.submit([] { return Answer::success("null"); }, [](Answer answer) { use(answer.json); });
+  }
+  use(std::to_string(kova::run(argc, argv)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  runtime_calls();
+  app_calls(argc, argv);
+  return 0;
+}
