@@ -39,7 +39,8 @@ TEST(UrlOpener, AHandlerStillRunningAfterTheGraceHasSucceeded) {
   testing::write_file(dir / "home/.keep", "");
   testing::write_script(dir / "bin/xdg-open",
                         "echo $$ > \"$HOME/handler.pid\"\n"
-                        "while [ ! -e \"$HOME/quit\" ]; do sleep 0.02; done\nexit 4\n");
+                        "i=0; while [ ! -e \"$HOME/quit\" ] && [ $i -lt 1000 ]; do\n"
+                        "  sleep 0.02; i=$((i + 1))\ndone\nexit 4\n");
   auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(open_url("http://x/", env, std::chrono::milliseconds(200)).ok());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
