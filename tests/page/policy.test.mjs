@@ -19,8 +19,9 @@ import {
 const kAttempts = await readFile(path.join(kRepoRoot, "tests/support/request_attempts.js"), "utf8");
 // Chromium opens a connection for a preconnect hint, and ahead of a frame's or a form's
 // navigation, before it asks the policy; no request follows. So here only requests count, and the
-// preconnect is left out. The window test holds the launcher's WebKit to no connection at all.
-const kSkip = ["preconnect"];
+// preconnect is left out. And code evaluated through the DevTools protocol may run eval whatever
+// the policy says, so eval is left out too. The window test holds the launcher's WebKit to both.
+const kSkip = ["preconnect", "eval"];
 
 let browser;
 let listener;
@@ -51,10 +52,10 @@ async function withPage(server, body) {
 async function attemptRequests(page) {
   listener.heard.paths.length = 0;
   listener.heard.connections = 0;
-  const made = await page.evaluate(`(${kAttempts})(${JSON.stringify(listener.origin)}, ${JSON.stringify(kSkip)})`);
+  const { made, ran } = await page.evaluate(`(${kAttempts})(${JSON.stringify(listener.origin)}, ${JSON.stringify(kSkip)})`);
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const violations = await page.evaluate(() => [...new Set(window.__violations)].sort());
-  return { made, heard: { ...listener.heard, paths: [...listener.heard.paths].sort() }, violations };
+  return { made, ran, heard: { ...listener.heard, paths: [...listener.heard.paths].sort() }, violations };
 }
 
 describe("content policy", () => {
@@ -77,10 +78,11 @@ describe("content policy", () => {
       assert.deepEqual(blocked, []);
     }));
 
-  test("nothing the page tries reaches another address", () =>
+  test("nothing the page tries reaches another address, and no string runs as code", () =>
     withPage(servers.policy, async ({ page }) => {
-      const { made, heard, violations } = await attemptRequests(page);
+      const { made, ran, heard, violations } = await attemptRequests(page);
       assert.deepEqual(heard.paths, []);
+      assert.deepEqual(ran, []);
       assert.deepEqual(violations, [
         "connect-src", "font-src", "form-action", "frame-src", "img-src", "media-src", "object-src",
         "script-src-elem", "style-src-elem",
@@ -91,8 +93,9 @@ describe("content policy", () => {
   // Without the policy the same attempts do arrive, so the test above is not vacuous.
   test("served without the policy, the same attempts arrive", () =>
     withPage(servers.none, async ({ page }) => {
-      const { heard, violations } = await attemptRequests(page);
+      const { ran, heard, violations } = await attemptRequests(page);
       assert.deepEqual(violations, []);
+      assert.deepEqual(ran, ["inline"]);
       for (const name of ["fetch", "image", "stylesheet", "script", "font", "frame", "form"]) {
         assert.ok(heard.paths.includes(`/${name}`), `${name} did not arrive: ${heard.paths}`);
       }

@@ -591,9 +591,9 @@ def test_page(launcher, test_launcher):
         page.run("window.__violations = [];"
                  "document.addEventListener('securitypolicyviolation',"
                  "  (e) => window.__violations.push(e.effectiveDirective));")
-        made = page.run(f"return ({REQUEST_ATTEMPTS})(arguments[0]);", listener.origin)
+        attempts = page.run(f"return ({REQUEST_ATTEMPTS})(arguments[0]);", listener.origin)
         time.sleep(2)
-        return made, sorted(set(page.run("return window.__violations;")))
+        return attempts, sorted(set(page.run("return window.__violations;")))
 
     try:
         session = Session()
@@ -624,12 +624,13 @@ def test_page(launcher, test_launcher):
             expect("faces loaded", faces["loaded"],
                    ["Michroma 400", "Oxanium 500", "Sora 400", "Sora 600"])
 
-            made, violations = attempt_requests(page)
-            print(f"{len(made)} request attempts; refused by {violations}")
+            attempts, violations = attempt_requests(page)
+            print(f"{len(attempts['made'])} attempts; refused by {violations}")
             expect("what reached the listener under the policy", listener.heard, [])
+            expect("strings that ran as code under the policy", attempts["ran"], [])
             expect("directives that refused", violations,
                    ["connect-src", "font-src", "form-action", "frame-src", "img-src", "media-src",
-                    "object-src", "script-src-elem", "style-src-elem"])
+                    "object-src", "script-src", "script-src-elem", "style-src-elem"])
 
             window = find_window(session)
             session.x("xdotool", "windowfocus", "--sync", window)
@@ -671,10 +672,12 @@ def test_page(launcher, test_launcher):
         session = Session()
         try:
             page = Driven(session, test_launcher, "--scenario=quiet")
-            attempt_requests(page)
+            attempts, _ = attempt_requests(page)
             arrived = {line.split()[1] for line in listener.heard if line.startswith("GET ")}
             expect("arrived without the policy", {"/fetch", "/image", "/stylesheet"} <= arrived,
                    True)
+            expect("strings that ran as code without the policy", attempts["ran"],
+                   ["inline", "eval"])
             print(f"without the policy: {sorted(listener.heard)}")
             page.close()
         finally:
