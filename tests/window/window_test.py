@@ -7,7 +7,7 @@
     window_test.py hygiene     TEST_LAUNCHER FAKE_GATEWAY
     window_test.py webdriver   LAUNCHER
     window_test.py page        LAUNCHER TEST_LAUNCHER
-    window_test.py screenshot  LAUNCHER OUT.png   (not a test: the picture for the README)
+    window_test.py screenshot  LAUNCHER OUT.png [SCALE]   (not a test: a picture for the README)
 
 Every step has a time limit so that a broken start fails well before CTest's timeout. The limits
 are generous because CI machines are shared and slow; the exit while a command runs must still
@@ -56,7 +56,7 @@ def wait_for(what, predicate, timeout):
 class Session:
     """A temporary HOME, a tools folder, and an Xvfb display, all gone afterwards."""
 
-    def __init__(self, display=True):
+    def __init__(self, display=True, screen=SCREEN, extra_env=None):
         self.dir = tempfile.mkdtemp(prefix="kova-window-")
         self.home = os.path.join(self.dir, "home")
         self.tools = os.path.join(self.dir, "bin")
@@ -66,7 +66,8 @@ class Session:
         self.opened_log = os.path.join(self.dir, "opened")
         self.tool("xdg-open", f'printf "%s\\n" "$@" >> "{self.opened_log}"\n')
         self.processes = []
-        self.display = self.start_xvfb() if display else None
+        self.extra_env = extra_env or {}
+        self.display = self.start_xvfb(screen) if display else None
 
     def tool(self, name, body):
         path = os.path.join(self.tools, name)
@@ -74,10 +75,10 @@ class Session:
             f.write("#!/bin/sh\n" + body)
         os.chmod(path, 0o755)
 
-    def start_xvfb(self):
+    def start_xvfb(self, screen):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -106,6 +107,7 @@ class Session:
         # Only for machines where WebKit's sandbox cannot start (see README); off by default.
         if os.environ.get("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"):
             env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+        env.update(self.extra_env)
         return env
 
     def start(self, argv, **kwargs):
@@ -687,14 +689,18 @@ def test_page(launcher, test_launcher):
     check(not problems, "\n".join(problems))
 
 
-def screenshot(launcher, out):
-    session = Session()
+def screenshot(launcher, out, scale="1"):
+    # At scale 2 the window takes 840 x 1120 screen pixels.
+    session = Session(screen=(1920, 1200), extra_env={"GDK_SCALE": scale})
     try:
         session.start([launcher])
         window = find_window(session)
-        time.sleep(6)  # the first status poll, and the web-font request failing offline
+        time.sleep(4)  # the first status poll, and the faces swapped in
         session.x("import", "-window", window, out, timeout=20)
         check(os.path.exists(out), f"no picture at {out}")
+        _, _, width, height = window_geometry(session, window)
+        check((width, height) == (WIDTH * int(scale), HEIGHT * int(scale)),
+              f"the window is {width} x {height} at scale {scale}")
     finally:
         session.close()
 
