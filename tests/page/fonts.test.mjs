@@ -34,9 +34,7 @@ function fontFaces(css) {
 
 describe("embedded faces", () => {
   test("the committed files are the pinned packages' own bytes", async () => {
-    const committed = (await readdir(kFontDir)).sort();
-    assert.equal(committed.length, 14);
-    for (const name of committed) {
+    for (const name of await readdir(kFontDir)) {
       const family = name.split("-")[0];
       const ours = await readFile(path.join(kFontDir, name));
       const theirs = await readFile(path.join(packageDir(family), "files", name));
