@@ -12,6 +12,7 @@ std::string_view content_type_for(std::string_view key) {
       {".js", "text/javascript"},
       {".css", "text/css"},
       {".png", "image/png"},
+      {".woff2", "font/woff2"},
   };
   auto slash = key.rfind('/');
   auto name = key.substr(slash == std::string_view::npos ? 0 : slash + 1);

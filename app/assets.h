@@ -22,7 +22,7 @@ struct Asset {
 /// there is none or its extension has no content type we serve.
 std::optional<Asset> find_asset(std::span<const EmbeddedFile> table, std::string_view path);
 
-/// The content type for a key's extension (.html, .js, .css, .png); empty for any other.
+/// The content type for a key's extension (.html, .js, .css, .png, .woff2); empty for any other.
 std::string_view content_type_for(std::string_view key);
 
 /// The launcher page's files, generated at build time from page/ (see cmake/embed_files.cmake).

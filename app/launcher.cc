@@ -64,6 +64,7 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build) {
   ShellOptions options;
   options.assets = build.assets;
   options.icon_png = build.icon_png;
+  options.content_policy = build.content_policy;
   options.injected_script = bridge.injected_script();
   options.automation = has_flag(argc, argv, "--automation");
   options.on_message = [&bridge, &worker](std::string message, std::string page_uri,

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <span>
+#include <string_view>
 
+#include "app/access_policy.h"
 #include "app/assets.h"
 #include "app/bridge.h"
 
@@ -12,6 +14,8 @@ namespace kova {
 struct LauncherBuild {
   std::span<const EmbeddedFile> assets = page_assets();
   std::span<const unsigned char> icon_png = window_icon_png();
+  /// The policy the page is served with (see ShellOptions::content_policy).
+  std::string_view content_policy = kPageContentPolicy;
   /// Lets a test build put commands of its own in front of the dispatcher; the real build
   /// leaves it empty.
   std::function<Bridge::Handler(Bridge::Handler)> wrap_handler;

@@ -18,6 +18,8 @@ struct ShellOptions {
   std::string injected_script;
   /// Lets WebKitWebDriver drive the window.
   bool automation = false;
+  /// Sent as the Content-Security-Policy header of every response for the page; empty sends none.
+  std::string content_policy;
   /// A message the page posted to the bridge, with the address of the top-level page that was
   /// showing. Called on the UI thread; `reply` must be called exactly once, on the UI thread.
   std::function<void(std::string message, std::string page_uri,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "app/access_policy.h"
 #include "app/bridge.h"
@@ -43,6 +44,14 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
             : g_memory_input_stream_new();
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, asset ? static_cast<gint64>(asset->bytes.size()) : 0);
+  // A header rather than a meta tag: it binds from the first byte, and a policy delivered this
+  // way may also forbid framing. The response takes the headers.
+  if (!shell->options->content_policy.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                shell->options->content_policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+  }
   if (asset) {
     std::string type(asset->content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -54,6 +63,24 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+}
+
+// The policy governs requests, but WebKit opens a connection for <link rel=preconnect> and
+// resolves a name for <link rel=dns-prefetch> without asking it; our page uses neither.
+void disable_unpoliced_connections(WebKitSettings* settings) {
+#if WEBKIT_CHECK_VERSION(2, 42, 0)
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    std::string_view id = webkit_feature_get_identifier(feature);
+    if (id == "LinkPreconnect" || id == "LinkDNSPrefetch") {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
+#else
+  (void)settings;
+#endif
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
@@ -213,6 +240,7 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  disable_unpoliced_connections(settings);
   // The page is static apart from a few words and one pulsing dot. Composited layers make the
   // web process repaint its two large blurred glows continuously (about 15 % of a core while
   // idle, measured under Xvfb); painting without them costs next to nothing.
@@ -249,9 +277,9 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer) {
   }
 }
 
-// The web view paints nothing until the page's first frame, which can take seconds while the
-// page's web-font request fails offline; the window behind it shows the page colour meanwhile
-// instead of the theme's grey.
+// The web view paints nothing until the page's first frame, which takes a moment while the web
+// process starts; the window behind it shows the page colour meanwhile instead of the theme's
+// grey.
 void paint_page_background(GtkWidget* window) {
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, "window { background-color: #04060a; }", -1, nullptr);

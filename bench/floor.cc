@@ -1,10 +1,13 @@
 // The floor of this stack: a bare WebKitGTK window, no launcher logic, that loads a trivial page
 // whose script calls a bridge once on load; the host answers that call with one health GET, the
 // same observable event the launcher's first status report produces. Measured side by side with
-// the launcher by measure.py.
+// the launcher by measure.py, as WebKit leaves it and, with --sandbox, with the web-process sandbox
+// on as the launcher has it.
 #include <curl/curl.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <string_view>
 
 namespace {
 
@@ -27,6 +30,10 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  if (argc > 1 && std::string_view(argv[1]) == "--sandbox") {
+    // Before the first web view: the web process starts sandboxed or not at all.
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  }
   curl_global_init(CURL_GLOBAL_DEFAULT);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 420, 560);

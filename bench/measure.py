@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Measures the launcher against the bare WebKit floor, side by side in one run.
+"""Measures the launcher against the bare WebKit floor, side by side in one run. The floor runs
+twice: as WebKit leaves it, and with the web-process sandbox on, as the launcher runs.
 
 Run under a display (xvfb-run -a works):
     xvfb-run -a python3 bench/measure.py --build build/bench [--runs 5] [--idle-seconds 60]
@@ -162,29 +163,35 @@ def main():
                                                          "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS")}
     env.update({"HOME": home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": home})
 
-    results = {"launcher": [], "floor": []}
+    programs = {"launcher": (launcher, []), "floor": (floor, []),
+                "sandboxed": (floor, ["--sandbox"])}
+    results = {name: [] for name in programs}
     for run in range(options.runs):
         idle = options.idle_seconds if run == 0 else 0
-        results["launcher"].append(one_run(launcher, [], fake, env, options.settle, idle))
-        results["floor"].append(one_run(floor, [], fake, env, options.settle, idle))
+        for name, (program, args) in programs.items():
+            results[name].append(one_run(program, args, fake, env, options.settle, idle))
     shutil.rmtree(home, ignore_errors=True)
 
     def median(name, key):
         values = [r[key] for r in results[name] if key in r]
         return statistics.median(values)
 
-    print(f"{'figure':<28}{'launcher':>12}{'floor':>12}{'ratio':>10}")
+    # The launcher keeps the sandbox on, which costs start-up time; its start is judged against
+    # the sandboxed floor, its memory against WebKit's default one.
+    print(f"{'figure':<28}{'launcher':>10}{'floor':>10}{'sandboxed':>10}"
+          f"{'/floor':>9}{'/sandboxed':>11}")
     for key, label in (("start_ms", "start (ms, median)"), ("pss_mib", "memory PSS (MiB, median)"),
                        ("idle_cpu_pct", f"idle CPU over {options.idle_seconds} s (%)")):
         if not any(key in r for r in results["launcher"]):
             continue
-        ours, base = median("launcher", key), median("floor", key)
-        ratio = ours / base if base else float("nan")
-        print(f"{label:<28}{ours:>12.2f}{base:>12.2f}{ratio:>10.3f}")
-    print(f"{'processes in tree':<28}{results['launcher'][0]['processes']:>12}"
-          f"{results['floor'][0]['processes']:>12}")
-    print(f"{'stripped size (KiB)':<28}{stripped_size(launcher) / 1024:>12.1f}"
-          f"{stripped_size(floor) / 1024:>12.1f}")
+        ours, base, boxed = (median(name, key) for name in programs)
+        ratio = lambda other: ours / other if other else float("nan")
+        print(f"{label:<28}{ours:>10.2f}{base:>10.2f}{boxed:>10.2f}"
+              f"{ratio(base):>9.3f}{ratio(boxed):>11.3f}")
+    print(f"{'processes in tree':<28}" +
+          "".join(f"{results[name][0]['processes']:>10}" for name in programs))
+    print(f"{'stripped size (KiB)':<28}{stripped_size(launcher) / 1024:>10.1f}"
+          f"{stripped_size(floor) / 1024:>10.1f}")
     for name, ms in status_bench(os.path.join(options.build, "bench", "status_bench")).items():
         print(f"{name:<40}{ms:>10.3f} ms")
     print("raw:", json.dumps(results))

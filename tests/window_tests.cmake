@@ -55,3 +55,9 @@ set_tests_properties(window.no_display window.size_position_and_first_status win
 set_tests_properties(window.size_position_and_first_status window.bridge_new_windows_and_busy_close
   window.page_comes_back window.interrupt_spares_the_gateway
   window.child_descriptors_and_close_while_starting PROPERTIES RESOURCE_LOCK gateway_port)
+# The real page with no network: its faces, its content policy against a loopback listener, the
+# bridge under that policy, the keyboard's ring and reduced motion; the probe page is its control.
+add_test(NAME window.page_faces_policy_and_keyboard
+  COMMAND ${window_test} page $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher>)
+set_tests_properties(window.page_faces_policy_and_keyboard PROPERTIES
+  LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)

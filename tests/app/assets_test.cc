@@ -11,7 +11,7 @@ constexpr unsigned char kHtml[] = {'<', 'p', '>'};
 constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G'};
 const EmbeddedFile kTable[] = {
     {"/index.html", kHtml},     {"/assets/a.js", kHtml},      {"/assets/a.css", kHtml},
-    {"/assets/logo.png", kPng}, {"/assets/notes.txt", kHtml},
+    {"/assets/logo.png", kPng}, {"/assets/notes.txt", kHtml}, {"/assets/fonts/a.woff2", kPng},
 };
 
 TEST(AssetLookup, ExactKeysAnswerTheirBytesAndType) {
@@ -24,6 +24,7 @@ TEST(AssetLookup, ExactKeysAnswerTheirBytesAndType) {
       {"/assets/a.js", "text/javascript"},
       {"/assets/a.css", "text/css"},
       {"/assets/logo.png", "image/png"},
+      {"/assets/fonts/a.woff2", "font/woff2"},
   };
   for (const auto& c : cases) {
     auto asset = find_asset(kTable, c.path);

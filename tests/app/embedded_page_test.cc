@@ -1,30 +1,65 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <regex>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "app/assets.h"
 
 namespace kova {
 namespace {
 
-// The table compiled into the launcher holds the page's four files and nothing else.
-TEST(EmbeddedPage, HoldsExactlyThePageFiles) {
-  const std::array<std::string, 4> keys = {"/index.html", "/assets/index-CfV_l6CQ.js",
-                                           "/assets/index-tYPgzh0L.css",
-                                           "/assets/mask-CqjHkV6E.png"};
-  ASSERT_EQ(page_assets().size(), keys.size());
-  for (const auto& key : keys) {
-    auto asset = find_asset(page_assets(), key);
-    ASSERT_TRUE(asset) << key;
-    EXPECT_FALSE(asset->bytes.empty()) << key;
+std::string text_of(std::string_view key) {
+  auto asset = find_asset(page_assets(), key);
+  return asset ? std::string(asset->bytes.begin(), asset->bytes.end()) : std::string();
+}
+
+// Every key the page's markup and stylesheets ask for: src and href attributes, and url()s.
+std::set<std::string> referenced_keys() {
+  std::set<std::string> keys = {"/index.html"};
+  const std::regex reference(R"re((?:src|href)="(/[^"]*)"|url\("?(/[^")]*)"?\))re");
+  for (const auto& file : page_assets()) {
+    auto type = content_type_for(file.key);
+    if (!type.starts_with("text/html") && type != "text/css") continue;
+    std::string text = text_of(file.key);
+    for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
+      keys.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+    }
   }
-  auto html = find_asset(page_assets(), "/index.html");
-  std::string text(html->bytes.begin(), html->bytes.end());
-  for (const auto& key : keys) {
-    if (key == "/index.html") continue;
-    EXPECT_NE(text.find(key), std::string::npos) << key;
+  return keys;
+}
+
+// The table compiled into the launcher holds exactly what the page asks for, each file under
+// the key its reference names, and every one of a kind we serve.
+TEST(EmbeddedPage, HoldsExactlyWhatThePageReferences) {
+  std::set<std::string> table;
+  for (const auto& file : page_assets()) {
+    EXPECT_TRUE(find_asset(page_assets(), file.key)) << file.key;
+    EXPECT_FALSE(file.bytes.empty()) << file.key;
+    table.insert(std::string(file.key));
+  }
+  EXPECT_EQ(table, referenced_keys());
+  for (const char* key : {"/assets/index-CfV_l6CQ.js", "/assets/index-tYPgzh0L.css",
+                          "/assets/mask-CqjHkV6E.png", "/assets/fonts.css",
+                          "/assets/fonts/michroma-latin-400-normal.woff2",
+                          "/assets/fonts/sora-latin-600-normal.woff2"}) {
+    EXPECT_TRUE(table.contains(key)) << key;
+  }
+  EXPECT_EQ(find_asset(page_assets(), "/assets/fonts/sora-latin-600-normal.woff2")->content_type,
+            "font/woff2");
+}
+
+// Nothing the page loads comes from elsewhere; its policy would refuse it anyway.
+TEST(EmbeddedPage, ReferencesNoOutsideAddress) {
+  for (const auto& file : page_assets()) {
+    auto type = content_type_for(file.key);
+    if (!type.starts_with("text/")) continue;
+    std::string text = text_of(file.key);
+    for (const char* outside : {"http:", "https:", "//fonts.", "preconnect"}) {
+      EXPECT_EQ(text.find(outside), std::string::npos) << file.key << " mentions " << outside;
+    }
   }
 }
 

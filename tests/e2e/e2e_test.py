@@ -81,19 +81,17 @@ new MutationObserver(note).observe(document.body,
 note();
 """
 
+# Driven through the Web Animations API: the page's content policy refuses a <style> element.
 TICK_ON = """
-const style = document.createElement("style");
-style.id = "e2e-tick";
-style.textContent = `@keyframes e2e-tick { to { background: rgba(0, 0, 0, 0.01); } }
-  #e2e-tick-pixel { position: fixed; left: 0; top: 0; width: 1px; height: 1px;
-                    pointer-events: none; animation: e2e-tick 0.1s steps(2) infinite; }`;
 const pixel = document.createElement("div");
 pixel.id = "e2e-tick-pixel";
-document.head.append(style);
+Object.assign(pixel.style, {position: "fixed", left: "0", top: "0", width: "1px", height: "1px",
+                            pointerEvents: "none"});
 document.body.append(pixel);
+pixel.animate([{background: "rgba(0, 0, 0, 0)"}, {background: "rgba(0, 0, 0, 0.01)"}],
+              {duration: 100, iterations: Infinity, easing: "steps(2)"});
 """
-TICK_OFF = 'document.getElementById("e2e-tick").remove(); ' \
-           'document.getElementById("e2e-tick-pixel").remove();'
+TICK_OFF = 'document.getElementById("e2e-tick-pixel").remove();'
 
 
 def matches(reading, state):

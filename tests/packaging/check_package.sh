@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the launcher into a throwaway root and builds its .deb, then checks what a desktop
-# would see: the executable, a valid desktop entry, valid AppStream metadata and the icons.
+# would see: the executable, a valid desktop entry, valid AppStream metadata, the icons and the
+# licences of the fonts inside the executable.
 set -euo pipefail
 build_dir=$1
 app_id=$2
@@ -24,6 +25,10 @@ for size in 32 128 256; do
   [ -f "$icon" ] || fail "no ${size}px icon"
   file "$icon" | grep -q "$size x $size" || fail "icon $icon is not ${size}x${size}: $(file "$icon")"
 done
+for family in michroma oxanium sora; do
+  grep -q "SIL Open Font License, Version 1.1" "$root/share/doc/$package/fonts/$family-OFL.txt" ||
+    fail "no OFL text for the $family font"
+done
 
 (cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/deb/*.deb)
@@ -38,7 +43,8 @@ for needed in libwebkit2gtk-4.1 libgtk-3 libcurl xdg-utils; do
 done
 dpkg-deb -x "$deb" "$work/extracted"
 for path in "usr/bin/$package" "usr/share/applications/$app_id.desktop" \
-    "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
+    "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/icons/hicolor/256x256/apps/$app_id.png" \
+    "usr/share/doc/$package/fonts/sora-OFL.txt"; do
   [ -e "$work/extracted/$path" ] || fail "package lacks /$path"
 done
 echo "package layout ok"

@@ -1,5 +1,6 @@
-// Shared fixture for the page tests: serves page/ on a loopback port, drives Debian's
-// Chromium, and stands in for the host with a bridge whose calls the test settles by hand.
+// Shared fixture for the page tests: serves page/ on a loopback port with the launcher's content
+// policy, drives Debian's Chromium, and stands in for the host with a bridge whose calls the test
+// settles by hand.
 
 import http from "node:http";
 import { readFile } from "node:fs/promises";
@@ -16,10 +17,23 @@ const kContentTypes = {
   ".js": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
   ".png": "image/png",
+  ".woff2": "font/woff2",
 };
 
-// Answers GET requests from page/ only; records every path asked for.
-export async function startServer() {
+// The policy the launcher serves its page with, read from the C++ header that defines it (a
+// sequence of adjacent string literals), so both engines test the one text that ships.
+async function readPagePolicy() {
+  const header = await readFile(path.join(kRepoRoot, "app/access_policy.h"), "utf8");
+  const literals = header.match(/kPageContentPolicy =\s*((?:"[^"]*"\s*)+);/);
+  if (!literals) throw new Error("kPageContentPolicy not found in app/access_policy.h");
+  return [...literals[1].matchAll(/"([^"]*)"/g)].map((m) => m[1]).join("");
+}
+
+export const kPagePolicy = await readPagePolicy();
+
+// Answers GET requests from page/ only, with `policy` as the Content-Security-Policy header (none
+// when empty); records every path asked for.
+export async function startServer({ policy = kPagePolicy } = {}) {
   const requested = [];
   const server = http.createServer(async (req, res) => {
     const urlPath = new URL(req.url, "http://localhost").pathname;
@@ -32,7 +46,9 @@ export async function startServer() {
     }
     try {
       const body = await readFile(file);
-      res.writeHead(200, { "content-type": type, "cache-control": "no-store" }).end(body);
+      const headers = { "content-type": type, "cache-control": "no-store" };
+      if (policy) headers["content-security-policy"] = policy;
+      res.writeHead(200, headers).end(body);
     } catch {
       res.writeHead(404).end();
     }
@@ -43,6 +59,30 @@ export async function startServer() {
     origin: `http://127.0.0.1:${port}`,
     requested,
     close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// A loopback server that answers nothing useful and records whatever reaches it: each request's
+// path, and every connection, also one that never sends a request (a preconnect).
+export async function startListener() {
+  const heard = { connections: 0, paths: [] };
+  const server = http.createServer((req, res) => {
+    heard.paths.push(new URL(req.url, "http://localhost").pathname);
+    res.writeHead(204).end();
+  });
+  server.on("connection", () => heard.connections++);
+  server.on("upgrade", (req, socket) => {
+    heard.paths.push(new URL(req.url, "http://localhost").pathname);
+    socket.destroy();
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    heard,
+    close: () => {
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(resolve));
+    },
   };
 }
 
@@ -62,6 +102,14 @@ export function launchBrowser() {
   });
 }
 
+// Runs in the page before any of its scripts: what the content policy refused, by directive.
+function recordViolations() {
+  window.__violations = [];
+  document.addEventListener("securitypolicyviolation", (event) => {
+    window.__violations.push(event.effectiveDirective);
+  });
+}
+
 // Runs in the page before any of its scripts, like the host's injected bridge.
 function installFakeBridge() {
   const calls = [];
@@ -76,13 +124,13 @@ function installFakeBridge() {
 }
 
 // Opens the launcher page in a 420 x 560 window with the clock under the test's control:
-// no timer fires unless the test advances time. Requests that leave the local server
-// (the web-font hosts) are aborted and listed in `blocked`.
-export async function openLauncher(browser, server) {
+// no timer fires unless the test advances time. Requests that leave the local server are aborted
+// and listed in `blocked`, except those to the loopback origins in `allow`.
+export async function openLauncher(browser, server, { allow = [] } = {}) {
   const context = await browser.newContext({ viewport: { width: 420, height: 560 } });
   const blocked = [];
   await context.route(
-    (url) => url.origin !== server.origin,
+    (url) => url.origin !== server.origin && !allow.includes(url.origin),
     (route) => {
       blocked.push(route.request().url());
       return route.abort();
@@ -91,6 +139,7 @@ export async function openLauncher(browser, server) {
   const page = await context.newPage();
   await page.clock.install({ time: 0 });
   await page.clock.pauseAt(1000);
+  await page.addInitScript(recordViolations);
   await page.addInitScript(installFakeBridge);
   await page.goto(`${server.origin}/index.html`);
   return { page, context, blocked, server, bridge: new Bridge(page) };
@@ -158,6 +207,28 @@ export function readState(page) {
       desksEnabled: [!$("btn-trade").disabled, !$("btn-control").disabled],
     };
   });
+}
+
+// The faces Chromium actually drew each selector's text with, as "Family weight?" names, once
+// the page's fonts have settled. Read from the layout through the DevTools protocol, so a face
+// that loaded but lost the cascade, or a silent fallback, shows as what it is.
+export async function drawnFaces(page, selectors) {
+  await page.evaluate(() => document.fonts.ready);
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send("DOM.enable");
+    await cdp.send("CSS.enable");
+    const { root } = await cdp.send("DOM.getDocument");
+    const faces = {};
+    for (const selector of selectors) {
+      const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+      const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
+      faces[selector] = fonts.map((font) => font.familyName);
+    }
+    return faces;
+  } finally {
+    await cdp.detach();
+  }
 }
 
 export const kOfflineMissing = { online: false, managed: false, kovaInstalled: false, uvInstalled: false, message: "Ready to install Kova" };

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import {
+  drawnFaces,
   kOfflineMissing,
   kOnline,
   kRepoRoot,
@@ -50,7 +51,7 @@ function measure(page) {
 }
 
 describe("document", () => {
-  test("head carries its parts in order, with the four assets and the font query", () =>
+  test("head carries its parts in order, with our own font stylesheet and no outside host", () =>
     withLauncher(async ({ page }) => {
       const head = await page.evaluate(() =>
         [...document.head.children].map((el) => ({
@@ -68,48 +69,44 @@ describe("document", () => {
           ["meta", "charset"],
           ["meta", "viewport"],
           ["title", null],
-          ["link", "preconnect"],
-          ["link", "preconnect"],
           ["link", "stylesheet"],
           ["script", "module"],
           ["link", "stylesheet"],
         ],
       );
-      const [, viewport, title, cssHost, fontHost, fonts, script, style] = head;
+      const [, viewport, title, fonts, script, style] = head;
       assert.equal(viewport.attrs.content, "width=device-width, initial-scale=1.0");
       assert.equal(title.text, "Kova");
-      assert.equal(fontHost.attrs.crossorigin, "");
-      assert.ok(!("crossorigin" in cssHost.attrs));
-      const fontsUrl = new URL(fonts.attrs.href);
-      assert.equal(fontsUrl.origin, new URL(cssHost.attrs.href).origin);
-      assert.notEqual(new URL(fontHost.attrs.href).origin, fontsUrl.origin);
-      assert.equal(fontsUrl.pathname, "/css2");
-      assert.equal(
-        fontsUrl.search,
-        "?family=Michroma&family=Oxanium:wght@500;600;700&family=Sora:wght@400;500;600&display=swap",
-      );
+      assert.deepEqual(fonts.attrs, { rel: "stylesheet", href: "/assets/fonts.css" });
       assert.deepEqual(script.attrs, { type: "module", crossorigin: "", src: "/assets/index-CfV_l6CQ.js" });
       assert.deepEqual(style.attrs, { rel: "stylesheet", crossorigin: "", href: "/assets/index-tYPgzh0L.css" });
     }));
 
-  test("renders fully offline from exactly the four page files", () =>
+  test("renders fully offline from the page's own files, asking nothing elsewhere", () =>
     withLauncher(async ({ page, bridge, blocked, server }) => {
       const seen = server.requested.length;
       await page.reload();
       await bridge.resolve("get_status", kOnline);
+      await page.evaluate(() => document.fonts.ready);
       const rendered = await page.evaluate(() => ({
         image: document.querySelector(".mask").complete && document.querySelector(".mask").naturalWidth,
         background: getComputedStyle(document.body).backgroundColor,
         status: document.getElementById("status-text").textContent,
       }));
       assert.deepEqual(rendered, { image: 320, background: "rgb(4, 6, 10)", status: "Online — desk is ready" });
+      // Only the latin subset of each face the page shows: its texts have nothing beyond it.
       assert.deepEqual(new Set(server.requested.slice(seen)), new Set([
         "/index.html",
         "/assets/index-CfV_l6CQ.js",
         "/assets/index-tYPgzh0L.css",
         "/assets/mask-CqjHkV6E.png",
+        "/assets/fonts.css",
+        "/assets/fonts/michroma-latin-400-normal.woff2",
+        "/assets/fonts/oxanium-latin-500-normal.woff2",
+        "/assets/fonts/sora-latin-400-normal.woff2",
+        "/assets/fonts/sora-latin-600-normal.woff2",
       ]));
-      assert.ok(blocked.some((url) => new URL(url).pathname === "/css2"), "the font stylesheet was asked for and refused");
+      assert.deepEqual(blocked, []);
     }));
 });
 
@@ -144,16 +141,27 @@ describe("layout at 420 x 560", () => {
       }));
   }
 
-  test("button labels stay on one line, also in the wide fallback face", () =>
+  test("button labels stay on one line in Sora and in the wider fallback face", () =>
     withLauncher(async ({ page }) => {
-      const lines = await page.evaluate(() =>
-        ["btn-primary", "btn-trade", "btn-control"].map((id) => {
-          const range = document.createRange();
-          range.selectNodeContents(document.getElementById(id));
-          return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
-        }),
-      );
-      assert.deepEqual(lines, [1, 1, 1]);
+      const lineCounts = () =>
+        page.evaluate(async () => {
+          await document.fonts.ready;
+          return ["btn-primary", "btn-trade", "btn-control"].map((id) => {
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById(id));
+            return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+          });
+        });
+      const kButtons = ["#btn-primary", "#btn-trade", "#btn-control"];
+      const inSora = async () =>
+        Object.values(await drawnFaces(page, kButtons)).map((faces) => faces.join() === "Sora SemiBold");
+      assert.deepEqual(await inSora(), [true, true, true]);
+      assert.deepEqual(await lineCounts(), [1, 1, 1]);
+      // What shows before the faces arrive, or if they never do.
+      await page.route("**/*.woff2", (route) => route.abort());
+      await page.reload();
+      assert.deepEqual(await inSora(), [false, false, false]);
+      assert.deepEqual(await lineCounts(), [1, 1, 1]);
     }));
 
   test("the hidden progress line adds no gap; shown, it adds its height and one gap", () =>

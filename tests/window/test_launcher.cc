@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     if (arg.starts_with("--scenario=")) scenario = arg.substr(11);
   }
   kova::LauncherBuild build;
+  // The probe page frames our own files and runs inline scripts in a srcdoc frame, which the
+  // page's policy forbids; served without one, it is also what shows that the policy, not
+  // something else, stops the requests the policy test makes.
+  build.content_policy = {};
   build.wrap_handler = [scenario](kova::Bridge::Handler real) -> kova::Bridge::Handler {
     return [real, scenario](std::string_view request) -> kova::Answer {
       auto json = nlohmann::json::parse(request, nullptr, false);

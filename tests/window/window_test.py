@@ -6,7 +6,8 @@
     window_test.py bridge      TEST_LAUNCHER
     window_test.py hygiene     TEST_LAUNCHER FAKE_GATEWAY
     window_test.py webdriver   LAUNCHER
-    window_test.py screenshot  LAUNCHER OUT.png   (not a test: the picture for the README)
+    window_test.py page        LAUNCHER TEST_LAUNCHER
+    window_test.py screenshot  LAUNCHER OUT.png [SCALE]   (not a test: a picture for the README)
 
 Every step has a time limit so that a broken start fails well before CTest's timeout. The limits
 are generous because CI machines are shared and slow; the exit while a command runs must still
@@ -55,7 +56,7 @@ def wait_for(what, predicate, timeout):
 class Session:
     """A temporary HOME, a tools folder, and an Xvfb display, all gone afterwards."""
 
-    def __init__(self, display=True):
+    def __init__(self, display=True, screen=SCREEN, extra_env=None):
         self.dir = tempfile.mkdtemp(prefix="kova-window-")
         self.home = os.path.join(self.dir, "home")
         self.tools = os.path.join(self.dir, "bin")
@@ -65,7 +66,8 @@ class Session:
         self.opened_log = os.path.join(self.dir, "opened")
         self.tool("xdg-open", f'printf "%s\\n" "$@" >> "{self.opened_log}"\n')
         self.processes = []
-        self.display = self.start_xvfb() if display else None
+        self.extra_env = extra_env or {}
+        self.display = self.start_xvfb(screen) if display else None
 
     def tool(self, name, body):
         path = os.path.join(self.tools, name)
@@ -73,10 +75,10 @@ class Session:
             f.write("#!/bin/sh\n" + body)
         os.chmod(path, 0o755)
 
-    def start_xvfb(self):
+    def start_xvfb(self, screen):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -109,6 +111,7 @@ class Session:
         # Only for machines where WebKit's sandbox cannot start (see README); off by default.
         if os.environ.get("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"):
             env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+        env.update(self.extra_env)
         return env
 
     def start(self, argv, extra_env=None, **kwargs):
@@ -626,21 +629,229 @@ def _webdriver(url, body=None, method=None, timeout=30):
         raise Failure(f"{method or 'request'} {url}: {error.code} {error.read()[:500]!r}")
 
 
-def screenshot(launcher, out):
-    session = Session()
+class Listener:
+    """A loopback port that records every connection made to it: the request line it brought, or
+    "(no request)" for one that sent nothing (a preconnect)."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(64)
+        self.origin = f"http://127.0.0.1:{self.socket.getsockname()[1]}"
+        self.heard = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(1)
+                try:
+                    first = connection.recv(512).split(b"\r\n")[0].decode(errors="replace")
+                except OSError:
+                    first = ""
+                self.heard.append(first or "(no request)")
+
+    def close(self):
+        self.socket.close()
+
+
+class Driven:
+    """A launcher started by WebKitWebDriver (with --automation) in a session, and its page."""
+
+    def __init__(self, session, program, *args):
+        port = _free_port()
+        self.driver = session.start(["WebKitWebDriver", f"--port={port}"])
+        wait_for("WebKitWebDriver", lambda: _port_open(port), 15)
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "browserName": "dizi-zizeruva",
+            "webkitgtk:browserOptions": {"binary": program, "args": ["--automation", *args]},
+        }}}
+        base = f"http://127.0.0.1:{port}"
+        created = _webdriver(base + "/session", capabilities, timeout=60)
+        self.url = f"{base}/session/{created['value']['sessionId']}"
+        wait_for("the page", lambda: _webdriver(self.url + "/url")["value"].startswith("kova://app/"),
+                 60)
+
+    def run(self, script, *args):
+        """Runs a function body in the page and answers what it returns."""
+        return _webdriver(self.url + "/execute/sync", {"script": script, "args": list(args)})["value"]
+
+    def run_async(self, script, *args):
+        """Runs a function body whose last argument is the callback that ends it."""
+        return _webdriver(self.url + "/execute/async",
+                          {"script": script, "args": list(args)}, timeout=60)["value"]
+
+    def close(self):
+        _webdriver(self.url, method="DELETE")
+        self.driver.send_signal(signal.SIGTERM)
+        self.driver.wait(timeout=10)
+
+
+REQUEST_ATTEMPTS = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                                     "request_attempts.js")).read()
+
+FOCUS = """const el = document.activeElement; const s = getComputedStyle(el);
+  const ring = document.querySelector(':focus-visible');
+  return {focused: el.id || el.tagName.toLowerCase(), ring: ring && ring.id,
+          outline: s.outlineStyle + ' ' + s.outlineWidth + ' ' + s.outlineColor};"""
+
+MOTION = """const dot = document.getElementById('dot');
+  return {dot: dot.dataset.state, pulse: getComputedStyle(dot).animationName,
+          animations: document.getAnimations().length};"""
+
+def _first_status(page):
+    """Waits for the page to show the host's first answer, and answers its text."""
+    def shown():
+        text = page.run("return document.getElementById('status-text').textContent;")
+        return text != "Checking…" and text
+    return wait_for("the first status", shown, 20)
+
+
+def _press_primary(session, page, window):
+    """Clicks the primary button with the pointer, as a user does."""
+    x, y, _, _ = window_geometry(session, window)
+    left, top, width, height = page.run(
+        "const r = document.getElementById('btn-primary').getBoundingClientRect();"
+        "return [r.left, r.top, r.width, r.height];")
+    session.x("xdotool", "mousemove", str(int(x + left + width / 2)),
+              str(int(y + top + height / 2)), "click", "1")
+
+
+def test_page(launcher, test_launcher):
+    """The real page with no network: its own faces, its content policy, the bridge under that
+    policy, the keyboard's focus ring, and no motion when the desktop asks for none."""
+    listener = Listener()
+    problems = []
+
+    def expect(name, got, wanted):
+        if got != wanted:
+            problems.append(f"{name}: got {got!r}, wanted {wanted!r}")
+
+    def attempt_requests(page):
+        del listener.heard[:]
+        page.run("window.__violations = [];"
+                 "document.addEventListener('securitypolicyviolation',"
+                 "  (e) => window.__violations.push(e.effectiveDirective));")
+        attempts = page.run(f"return ({REQUEST_ATTEMPTS})(arguments[0]);", listener.origin)
+        time.sleep(2)
+        return attempts, sorted(set(page.run("return window.__violations;")))
+
+    try:
+        session = Session()
+        # An install that fails after a while, so a press keeps the page busy for that long.
+        session.tool("curl", "sleep 4; exit 7\n")
+        try:
+            page = Driven(session, launcher)
+            # The status line shows the host's first answer: the bridge works under the policy.
+            status = _first_status(page)
+            answer = page.run_async("window.kova.invoke('get_status').then("
+                                    "  (r) => arguments[0](typeof r.message), arguments[0]);")
+            expect("get_status through the bridge", answer, "string")
+            print(f"status line: {status}")
+
+            faces = page.run_async("""const done = arguments[0];
+              const context = document.createElement('canvas').getContext('2d');
+              const width = (font) => { context.font = font; return context.measureText('KOVA Start Kova').width; };
+              // A face that did not load falls back to the generic family behind it, and the
+              // text then measures differently with serif and with monospace there.
+              const drawn = (face) => width(face + ', serif') === width(face + ', monospace');
+              document.fonts.ready.then(() => done({
+                drawn: ['22px Michroma', '13px Oxanium', '600 13px Sora', '12px Sora'].filter(drawn),
+                loaded: [...document.fonts].filter((f) => f.status === 'loaded')
+                  .map((f) => f.family.replace(/"/g, '') + ' ' + f.weight).sort(),
+              }));""")
+            expect("faces drawing text", faces["drawn"],
+                   ["22px Michroma", "13px Oxanium", "600 13px Sora", "12px Sora"])
+            expect("faces loaded", faces["loaded"],
+                   ["Michroma 400", "Oxanium 500", "Sora 400", "Sora 600"])
+
+            attempts, violations = attempt_requests(page)
+            print(f"{len(attempts['made'])} attempts; refused by {violations}")
+            expect("what reached the listener under the policy", listener.heard, [])
+            expect("strings that ran as code under the policy", attempts["ran"], [])
+            expect("directives that refused", violations,
+                   ["connect-src", "font-src", "form-action", "frame-src", "img-src", "media-src",
+                    "object-src", "script-src", "script-src-elem", "style-src-elem"])
+
+            window = find_window(session)
+            session.x("xdotool", "windowfocus", "--sync", window)
+            session.x("xdotool", "key", "Tab")
+            expect("after Tab", page.run(FOCUS),
+                   {"focused": "btn-primary", "ring": "btn-primary",
+                    "outline": "solid 2px rgb(204, 255, 0)"})
+            _press_primary(session, page, window)
+            wait_for("the press to make the page busy",
+                     lambda: page.run(MOTION)["dot"] == "busy", 10)
+            expect("ring after a pointer press", page.run(FOCUS)["ring"], None)
+            expect("motion while busy", page.run(MOTION)["pulse"], "pulse")
+            page.close()
+        finally:
+            session.close()
+
+        # The desktop asks for no animations: GTK's setting, which WebKit turns into
+        # prefers-reduced-motion.
+        session = Session()
+        session.tool("curl", "sleep 4; exit 7\n")
+        settings = os.path.join(session.home, ".config", "gtk-3.0")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-enable-animations=false\n")
+        try:
+            page = Driven(session, launcher)
+            _first_status(page)
+            _press_primary(session, page, find_window(session))
+            wait_for("the press to make the page busy",
+                     lambda: page.run(MOTION)["dot"] == "busy", 10)
+            expect("motion while busy, reduced", page.run(MOTION),
+                   {"dot": "busy", "pulse": "none", "animations": 0})
+            page.close()
+        finally:
+            session.close()
+
+        # The same attempts from a page served without the policy do arrive: the check above is
+        # not vacuous, and it is the policy that stops them.
+        session = Session()
+        try:
+            page = Driven(session, test_launcher, "--scenario=quiet")
+            attempts, _ = attempt_requests(page)
+            arrived = {line.split()[1] for line in listener.heard if line.startswith("GET ")}
+            expect("arrived without the policy", {"/fetch", "/image", "/stylesheet"} <= arrived,
+                   True)
+            expect("strings that ran as code without the policy", attempts["ran"],
+                   ["inline", "eval"])
+            print(f"without the policy: {sorted(listener.heard)}")
+            page.close()
+        finally:
+            session.close()
+    finally:
+        listener.close()
+    check(not problems, "\n".join(problems))
+
+
+def screenshot(launcher, out, scale="1"):
+    # At scale 2 the window takes 840 x 1120 screen pixels.
+    session = Session(screen=(1920, 1200), extra_env={"GDK_SCALE": scale})
     try:
         session.start([launcher])
         window = find_window(session)
-        time.sleep(6)  # the first status poll, and the web-font request failing offline
+        time.sleep(4)  # the first status poll, and the faces swapped in
         session.x("import", "-window", window, out, timeout=20)
         check(os.path.exists(out), f"no picture at {out}")
+        _, _, width, height = window_geometry(session, window)
+        check((width, height) == (WIDTH * int(scale), HEIGHT * int(scale)),
+              f"the window is {width} x {height} at scale {scale}")
     finally:
         session.close()
 
 
 TESTS = {"no-display": test_no_display, "window": test_window, "bridge": test_bridge,
          "page-recovery": test_page_recovery, "interrupt": test_interrupt,
-         "hygiene": test_hygiene, "webdriver": test_webdriver, "screenshot": screenshot}
+         "hygiene": test_hygiene, "webdriver": test_webdriver, "page": test_page,
+         "screenshot": screenshot}
 
 if __name__ == "__main__":
     name, args = sys.argv[1], sys.argv[2:]

@@ -111,4 +111,6 @@ async function hygiene() {
   await invoke('test_report', { start_gateway: await settle(invoke('start_gateway')) });
 }
 
-invoke('test_scenario').then((scenario) => (scenario === 'hygiene' ? hygiene() : main()));
+// "quiet": the page only loads, for tests that drive it from outside.
+const scenarios = { hygiene, quiet: () => {} };
+invoke('test_scenario').then((scenario) => (scenarios[scenario] || main)());

@@ -1,0 +1,139 @@
+// Browser tests: the page from the keyboard and through a screen reader, and with reduced motion.
+
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { kOfflineMissing, kOnline, useLauncher } from "./harness.mjs";
+
+const withLauncher = useLauncher();
+
+// The focused element and the ring it shows.
+function focusRing(page) {
+  return page.evaluate(() => {
+    const el = document.activeElement;
+    const s = getComputedStyle(el);
+    return {
+      id: el.id || el.tagName.toLowerCase(),
+      visible: el.matches(":focus-visible"),
+      outline: s.outlineStyle === "none" ? "none" : `${s.outlineWidth} ${s.outlineStyle} ${s.outlineColor} +${s.outlineOffset}`,
+    };
+  });
+}
+
+// The accessibility node Chromium builds for the first element matching `selector`.
+async function axNode(page, selector) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { root } = await cdp.send("DOM.getDocument");
+    const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+    const { nodes } = await cdp.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
+    const node = nodes[0];
+    return {
+      role: node.role?.value,
+      ignoredFor: (node.ignoredReasons ?? []).map((reason) => reason.name),
+      properties: Object.fromEntries((node.properties ?? []).map((p) => [p.name, p.value.value])),
+    };
+  } finally {
+    await cdp.detach();
+  }
+}
+
+const kRing = "2px solid rgb(204, 255, 0) +2px";
+
+describe("keyboard", () => {
+  const orders = [
+    { name: "checking", record: null, stops: ["btn-primary"] },
+    { name: "online", record: kOnline, stops: ["btn-primary", "btn-trade", "btn-control"] },
+  ];
+  for (const { name, record, stops } of orders) {
+    test(`${name}: Tab visits the enabled buttons in order, each with the accent ring`, () =>
+      withLauncher(record, async ({ page }) => {
+        const seen = [];
+        for (let i = 0; i < stops.length; i++) {
+          await page.keyboard.press("Tab");
+          seen.push(await focusRing(page));
+        }
+        assert.deepEqual(seen, stops.map((id) => ({ id, visible: true, outline: kRing })));
+      }));
+  }
+
+  test("Enter and Space press the focused button", () =>
+    withLauncher(kOnline, async ({ page, bridge }) => {
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Space");
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Enter");
+      const desks = (await bridge.calls()).filter((c) => c.command === "open_desk").map((c) => c.args.which);
+      assert.deepEqual(desks, ["terminal", "control"]);
+    }));
+
+  test("a pointer press focuses without a ring, also after the keyboard showed one", () =>
+    withLauncher(kOnline, async ({ page }) => {
+      await page.click("#btn-trade");
+      assert.deepEqual(await focusRing(page), { id: "btn-trade", visible: false, outline: "none" });
+      await page.keyboard.press("Tab");
+      assert.deepEqual(await focusRing(page), { id: "btn-control", visible: true, outline: kRing });
+      await page.click("#btn-trade");
+      assert.deepEqual(await focusRing(page), { id: "btn-trade", visible: false, outline: "none" });
+    }));
+});
+
+describe("screen reader", () => {
+  test("reads the page as landmarks, text, a status and three buttons", () =>
+    withLauncher(null, async ({ page, bridge }) => {
+      const tree = (statusText, primary, desks) => [
+        "- main:",
+        '  - img "Kova"',
+        "  - paragraph: KOVA",
+        "  - paragraph: Your local trading desk, one click away.",
+        `  - status: ${statusText}`,
+        `  - button "${primary}"`,
+        `  - button "Trading Terminal"${desks}`,
+        `  - button "Control"${desks}`,
+        "  - paragraph: Paper by default · v0.1.0",
+      ].join("\n");
+      assert.equal(await page.locator("body").ariaSnapshot(), tree("Checking…", "Start Kova", " [disabled]"));
+      await bridge.resolve("get_status", kOnline);
+      assert.equal(await page.locator("body").ariaSnapshot(), tree("Online — desk is ready", "Stop Kova", ""));
+    }));
+
+  test("the status line is a polite, whole-line live region", () =>
+    withLauncher(kOfflineMissing, async ({ page }) => {
+      const status = await axNode(page, "#status");
+      assert.equal(status.role, "status");
+      assert.deepEqual([status.properties.live, status.properties.atomic], ["polite", true]);
+    }));
+
+  test("the background glows and the status dot are hidden from assistive technology", () =>
+    withLauncher(kOnline, async ({ page }) => {
+      for (const selector of [".aurora", ".blob.b1", ".blob.b2", "#dot"]) {
+        const { ignoredFor } = await axNode(page, selector);
+        assert.ok(ignoredFor.some((reason) => reason.startsWith("ariaHidden")), `${selector}: ${ignoredFor}`);
+      }
+    }));
+});
+
+describe("reduced motion", () => {
+  // Busy (the dot pulses) with the pointer pressing a button (its transitions run).
+  const kPreferences = [
+    { reducedMotion: "no-preference", moving: true },
+    { reducedMotion: "reduce", moving: false },
+  ];
+  for (const { reducedMotion, moving } of kPreferences) {
+    test(`${reducedMotion}: ${moving ? "the busy dot pulses and buttons ease" : "nothing animates"}`, () =>
+      withLauncher(kOnline, async ({ page }) => {
+        await page.emulateMedia({ reducedMotion });
+        await page.click("#btn-primary");
+        const box = await page.locator("#btn-trade").boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.down();
+        const motion = await page.evaluate(() => ({
+          running: document.getAnimations().length > 0,
+          dot: getComputedStyle(document.getElementById("dot")).animationName,
+          busy: document.getElementById("dot").dataset.state,
+        }));
+        await page.mouse.up();
+        assert.deepEqual(motion, { running: moving, dot: moving ? "pulse" : "none", busy: "busy" });
+      }));
+  }
+});
