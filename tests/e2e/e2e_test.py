@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "window"))
 
 from webdriver import Browser, WebDriverError, stop_driver  # noqa: E402
 from window_test import (HEIGHT, WIDTH, Failure, Session, _free_port, _port_open,  # noqa: E402
-                         check, close_window, find_window, wait_for)
+                         check, close_window, find_window, process_state, wait_for)
 
 PORT = 18792
 GATEWAY = f"http://127.0.0.1:{PORT}"
@@ -96,16 +96,6 @@ TICK_OFF = 'document.getElementById("e2e-tick-pixel").remove();'
 
 def matches(reading, state):
     return all(reading.get(key) == value for key, value in state.items())
-
-
-def process_state(pid):
-    """The state letter from /proc (R, S, Z...), or None once the process is gone and reaped."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            stat = f.read()
-    except FileNotFoundError:
-        return None
-    return stat[stat.rfind(")") + 2]
 
 
 def health_status():

@@ -127,6 +127,15 @@ class Session:
                                 timeout=timeout)
         return result.stdout
 
+    def start_gateway(self, fake_gateway):
+        """The fake gateway on 127.0.0.1:18792, stopped with the session; returns its request log."""
+        log = os.path.join(self.dir, "gateway.log")
+        self.processes.append(subprocess.Popen([fake_gateway, "--log-file", log],
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+        wait_for("the fake gateway", lambda: _port_open(18792), 10)
+        return log
+
     def close(self):
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -243,11 +252,7 @@ def test_no_display(launcher, no_threads):
 def test_window(launcher, fake_gateway):
     session = Session()
     try:
-        log = os.path.join(session.dir, "gateway.log")
-        gateway = subprocess.Popen([fake_gateway, "--log-file", log],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        session.processes.append(gateway)
-        wait_for("the fake gateway", lambda: _port_open(18792), 10)
+        log = session.start_gateway(fake_gateway)
 
         app = session.start([launcher])
         window = find_window(session)
@@ -292,7 +297,7 @@ def _web_processes(ancestor):
         parents[int(entry)] = int(stat[stat.rfind(")") + 2:].split()[1])
     found = []
     for pid, name in names.items():
-        if not name.startswith("WebKitWebProces") or stat_state(pid) == "Z":
+        if not name.startswith("WebKitWebProces") or process_state(pid) == "Z":
             continue
         up = parents.get(pid)
         while up and up != ancestor:
@@ -302,11 +307,12 @@ def _web_processes(ancestor):
     return found
 
 
-def stat_state(pid):
+def process_state(pid):
+    """The state letter from /proc (R, S, Z...), or None once the process is gone and reaped."""
     try:
         with open(f"/proc/{pid}/stat") as f:
             stat = f.read()
-    except OSError:
+    except FileNotFoundError:
         return None
     return stat[stat.rfind(")") + 2]
 
@@ -321,11 +327,7 @@ def test_page_recovery(launcher, fake_gateway, pictures):
     session = Session()
     try:
         check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
-        log = os.path.join(session.dir, "gateway.log")
-        gateway = subprocess.Popen([fake_gateway, "--log-file", log],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        session.processes.append(gateway)
-        wait_for("the fake gateway", lambda: _port_open(18792), 10)
+        log = session.start_gateway(fake_gateway)
         app = session.start([launcher])
         window = find_window(session)
         os.makedirs(pictures, exist_ok=True)
@@ -566,7 +568,7 @@ def test_interrupt(test_launcher, fake_gateway):
             raise Failure("the launcher ignored the interrupt")
         check(status == -signal.SIGINT, f"the launcher ended with {status}")
         time.sleep(0.5)
-        check(stat_state(gateway_pid) not in (None, "Z"), "the interrupt ended the gateway too")
+        check(process_state(gateway_pid) not in (None, "Z"), "the interrupt ended the gateway too")
     finally:
         if gateway_pid:
             try:
