@@ -69,8 +69,9 @@ class Session:
         self.extra_env = extra_env or {}
         self.display = self.start_xvfb(screen) if display else None
 
-    def tool(self, name, body):
-        path = os.path.join(self.tools, name)
+    def tool(self, name, body, folder=None):
+        """An executable shell script in the tools folder on PATH, or in `folder`."""
+        path = os.path.join(folder or self.tools, name)
         with open(path, "w") as f:
             f.write("#!/bin/sh\n" + body)
         os.chmod(path, 0o755)
@@ -531,11 +532,7 @@ def test_hygiene(test_launcher, fake_gateway):
         print(f"closed during the start-up wait in {time.monotonic() - started:.2f} s")
         check(os.path.exists(f"/proc/{gateway_pid}"), "the gateway ended with the launcher")
     finally:
-        if gateway_pid:
-            try:
-                os.kill(gateway_pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        _kill(gateway_pid)
         session.close()
 
 
@@ -548,12 +545,10 @@ def test_interrupt(test_launcher, fake_gateway):
         check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
         bin_dir = os.path.join(session.home, ".local", "bin")
         os.makedirs(bin_dir)
-        for name, body in (("uv", "exit 0\n"),
-                           ("kova", 'echo $$ > "$HOME/kova.pid"\n'
-                                    f"exec '{fake_gateway}' --start-delay-ms 600000 kova gateway run\n")):
-            with open(os.path.join(bin_dir, name), "w") as f:
-                f.write("#!/bin/sh\n" + body)
-            os.chmod(os.path.join(bin_dir, name), 0o755)
+        session.tool("uv", "exit 0\n", bin_dir)
+        session.tool("kova", 'echo $$ > "$HOME/kova.pid"\n'
+                             f"exec '{fake_gateway}' --start-delay-ms 600000 kova gateway run\n",
+                     bin_dir)
         # A group of its own, as a shell gives each job it starts in a terminal.
         app = session.start([test_launcher, "--scenario=hygiene"], start_new_session=True)
         lines = Lines(app.stdout)
@@ -570,12 +565,17 @@ def test_interrupt(test_launcher, fake_gateway):
         time.sleep(0.5)
         check(process_state(gateway_pid) not in (None, "Z"), "the interrupt ended the gateway too")
     finally:
-        if gateway_pid:
-            try:
-                os.kill(gateway_pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        _kill(gateway_pid)
         session.close()
+
+
+def _kill(pid):
+    """Ends a process that the launcher left running, if there is one."""
+    if pid:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def _opened(session):
