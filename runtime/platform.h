@@ -18,4 +18,8 @@ int pass_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawna
 /// The command that hands a web address to the system's default handler.
 Command handler_command(const std::string& url);
 
+/// The system's English text for an error number, whatever the user's locale: GTK switches the
+/// process to that locale at start-up, and the sentences around the text are English.
+std::string error_description(int error_number);
+
 }  // namespace kova

@@ -1,6 +1,9 @@
 #include "runtime/platform.h"
 
 #include <fcntl.h>
+#include <xlocale.h>  // newlocale and uselocale, which POSIX places in <locale.h>
+
+#include <cstring>
 
 namespace kova {
 
@@ -20,5 +23,19 @@ int pass_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawna
 
 // "--" ends open's options, so an address can never be read as one.
 Command handler_command(const std::string& url) { return {"/usr/bin/open", {"--", url}}; }
+
+// strerror_r follows the locale where the system has translations: read it under the C locale,
+// on this thread only.
+std::string error_description(int error_number) {
+  locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  locale_t previous = c_locale ? uselocale(c_locale) : static_cast<locale_t>(0);
+  char buffer[256];
+  bool found = strerror_r(error_number, buffer, sizeof buffer) == 0;
+  if (c_locale) {
+    uselocale(previous);
+    freelocale(c_locale);
+  }
+  return found ? std::string(buffer) : "Unknown error " + std::to_string(error_number);
+}
 
 }  // namespace kova
