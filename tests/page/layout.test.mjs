@@ -120,6 +120,9 @@ describe("layout at 420 x 560", () => {
       drive: async ({ page, bridge }) => {
         await bridge.resolve("get_status", kOfflineMissing);
         await page.click("#btn-primary");
+        // The press's scale(.98) eases back over 0.15 s of real time; measure the size at rest.
+        await page.evaluate(() =>
+          Promise.all(document.getElementById("btn-primary").getAnimations().map((a) => a.finished)));
       },
     },
   ];
