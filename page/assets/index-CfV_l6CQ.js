@@ -57,6 +57,10 @@ function markBusy() {
 
 let busy = false;
 let online = false;
+// Until the host's first record is on the page, the page does not know whether a command is
+// already running (a reloaded page may come back in the middle of a start), so the primary
+// button stays disabled and presses are ignored.
+let rendered = false;
 
 function callHost(command, args = {}, options) {
   return window.kova.invoke(command, args, options);
@@ -86,6 +90,7 @@ function lookOf(record, isBusy) {
 function renderStatus(record) {
   const look = lookOf(record, busy);
   online = look.online;
+  rendered = true;
   showLook(look);
 }
 
@@ -119,11 +124,10 @@ async function startSequence() {
 }
 
 async function onPrimaryPress() {
-  if (busy) return;
+  if (busy || !rendered) return;
   busy = true;
   markBusy();
-  // The last rendered record decides, not the button's label: a press before the
-  // first record arrives is a start.
+  // The last rendered record decides, not the button's label.
   try {
     if (online) await stopSequence();
     else await startSequence();

@@ -41,7 +41,7 @@ const kRing = "2px solid rgb(204, 255, 0) +2px";
 
 describe("keyboard", () => {
   const orders = [
-    { name: "checking", record: null, stops: ["btn-primary"] },
+    { name: "not installed", record: kOfflineMissing, stops: ["btn-primary"] },
     { name: "online", record: kOnline, stops: ["btn-primary", "btn-trade", "btn-control"] },
   ];
   for (const { name, record, stops } of orders) {
@@ -81,20 +81,20 @@ describe("keyboard", () => {
 describe("screen reader", () => {
   test("reads the page as landmarks, text, a status and three buttons", () =>
     withLauncher(null, async ({ page, bridge }) => {
-      const tree = (statusText, primary, desks) => [
+      const tree = (statusText, primary, primaryState, desks) => [
         "- main:",
         '  - img "Kova"',
         "  - paragraph: KOVA",
         "  - paragraph: Your local trading desk, one click away.",
         `  - status: ${statusText}`,
-        `  - button "${primary}"`,
+        `  - button "${primary}"${primaryState}`,
         `  - button "Trading Terminal"${desks}`,
         `  - button "Control"${desks}`,
         "  - paragraph: Paper by default · v0.1.0",
       ].join("\n");
-      assert.equal(await page.locator("body").ariaSnapshot(), tree("Checking…", "Start Kova", " [disabled]"));
+      assert.equal(await page.locator("body").ariaSnapshot(), tree("Checking…", "Start Kova", " [disabled]", " [disabled]"));
       await bridge.resolve("get_status", kOnline);
-      assert.equal(await page.locator("body").ariaSnapshot(), tree("Online — desk is ready", "Stop Kova", ""));
+      assert.equal(await page.locator("body").ariaSnapshot(), tree("Online — desk is ready", "Stop Kova", "", ""));
     }));
 
   test("the status line is a polite, whole-line live region", () =>

@@ -105,8 +105,27 @@ describe("primary button", () => {
       });
     }));
 
-  test("a press before the first record starts", () =>
+  // A page loaded again while a start still runs has its polls queued behind that start: until
+  // one answers, a press would queue a second start.
+  test("nothing can be pressed before the first record, which enables the button", () =>
     withLauncher(null, async ({ page, bridge }) => {
+      assert.equal((await readState(page)).primaryEnabled, false);
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Enter");
+      await page.evaluate(() => {
+        const button = document.getElementById("btn-primary");
+        button.disabled = false;
+        button.click();
+        button.disabled = true;
+      });
+      // A failed poll is no record: the page still does not know the state.
+      await bridge.reject("get_status", "Status is unavailable");
+      assert.equal((await readState(page)).primaryEnabled, false);
+      assert.deepEqual(await actionCommands(bridge), []);
+
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.equal((await readState(page)).primaryEnabled, true);
       await page.click("#btn-primary");
       assert.deepEqual(await actionCommands(bridge), ["ensure_runtime"]);
     }));
