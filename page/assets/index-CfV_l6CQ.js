@@ -53,6 +53,18 @@ function markBusy() {
   showDot("busy");
 }
 
+function primaryHasFocus() {
+  return document.activeElement === view.primary;
+}
+
+// Gives the primary button its focus back, unless the user has put focus somewhere else in the
+// meantime (a button that is disabled while busy drops its focus to the body).
+function returnFocusToPrimary() {
+  const current = document.activeElement;
+  if (current && current !== document.body && current !== view.primary) return;
+  view.primary.focus();
+}
+
 // --- Flow. ---
 
 let busy = false;
@@ -61,6 +73,9 @@ let online = false;
 // already running (a reloaded page may come back in the middle of a start), so the primary
 // button stays disabled and presses are ignored.
 let rendered = false;
+// Set when a keyboard press of the primary button has ended: focus goes back to the button with
+// the first render that enables it again (the closing refresh's, or a later poll's if that fails).
+let focusOwed = false;
 
 function callHost(command, args = {}, options) {
   return window.kova.invoke(command, args, options);
@@ -92,6 +107,10 @@ function renderStatus(record) {
   online = look.online;
   rendered = true;
   showLook(look);
+  if (focusOwed && !busy) {
+    focusOwed = false;
+    returnFocusToPrimary();
+  }
 }
 
 async function refreshStatus() {
@@ -123,8 +142,11 @@ async function startSequence() {
   renderStatus(record);
 }
 
-async function onPrimaryPress() {
+async function onPrimaryPress(event) {
   if (busy || !rendered) return;
+  // A click with no pointer behind it (detail 0) came from Enter or Space, or from assistive
+  // technology: that user keeps their place on the button. A pointer user's focus is left be.
+  const keepPlace = event.detail === 0 && primaryHasFocus();
   busy = true;
   markBusy();
   // The last rendered record decides, not the button's label.
@@ -137,6 +159,7 @@ async function onPrimaryPress() {
     showDot("off");
   }
   busy = false;
+  focusOwed = keepPlace;
   await refreshStatus();
 }
 
