@@ -73,6 +73,9 @@ let online = false;
 // already running (a reloaded page may come back in the middle of a start), so the primary
 // button stays disabled and presses are ignored.
 let rendered = false;
+// A host notice that came before the first record: shown right after that record's render,
+// which would otherwise overwrite it.
+let pendingNotice = null;
 // Set when a keyboard press of the primary button has ended: focus goes back to the button with
 // the first render that enables it again (the closing refresh's, or a later poll's if that fails).
 let focusOwed = false;
@@ -107,6 +110,10 @@ function renderStatus(record) {
   online = look.online;
   rendered = true;
   showLook(look);
+  if (pendingNotice !== null) {
+    showStatusText(pendingNotice);
+    pendingNotice = null;
+  }
   if (focusOwed && !busy) {
     focusOwed = false;
     returnFocusToPrimary();
@@ -171,12 +178,21 @@ async function openDesk(which) {
   }
 }
 
+// A sentence from the host that arrived outside any call the page made (a desk asked for from
+// the desktop while the gateway is offline, say): shown like a refused desk press.
+function onNotice(event) {
+  if (typeof event.detail !== "string") return;
+  if (rendered) showStatusText(event.detail);
+  else pendingNotice = event.detail;
+}
+
 // --- Start-up. ---
 
 view = findElements(document);
 view.primary.addEventListener("click", onPrimaryPress);
 view.trade.addEventListener("click", () => openDesk("terminal"));
 view.control.addEventListener("click", () => openDesk("control"));
+window.addEventListener("kova-notice", onNotice);
 refreshStatus();
 // Polls do not wait for each other; a slow host answer must not stretch the cadence.
 setInterval(refreshStatus, kPollIntervalMs);

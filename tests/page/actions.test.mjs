@@ -275,3 +275,43 @@ describe("desk buttons", () => {
       assert.deepEqual(state.desksEnabled, [true, true]);
     }));
 });
+
+describe("host notices", () => {
+  const notice = (page, detail) =>
+    page.evaluate((detail) => window.dispatchEvent(new CustomEvent("kova-notice", { detail })), detail);
+
+  test("a notice shows in the status text like a refused desk press, and the next poll replaces it", () =>
+    withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
+      const before = await readState(page);
+      await notice(page, "Start Kova first");
+      assert.deepEqual(await readState(page), { ...before, statusText: "Start Kova first" });
+      // Only a sentence is shown.
+      await notice(page, { message: "not a sentence" });
+      await notice(page, null);
+      assert.equal((await readState(page)).statusText, "Start Kova first");
+
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.equal((await readState(page)).statusText, "Offline");
+    }));
+
+  test("a notice before the first record waits for it and then stands over its text", () =>
+    withLauncher(null, async ({ page, bridge }) => {
+      await notice(page, "An older notice");
+      await notice(page, "Start Kova first");
+      assert.equal((await readState(page)).statusText, "Checking…");
+      await bridge.resolve("get_status", kOfflineMissing);
+      assert.deepEqual(await readState(page), {
+        statusText: "Start Kova first",
+        dot: "off",
+        progress: null,
+        primary: "Install & Start",
+        primaryMode: "start",
+        primaryEnabled: true,
+        desksEnabled: [false, false],
+      });
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineMissing);
+      assert.equal((await readState(page)).statusText, "Ready to install Kova");
+    }));
+});
