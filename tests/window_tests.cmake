@@ -66,3 +66,9 @@ add_test(NAME window.page_faces_policy_and_keyboard
   COMMAND ${window_test} page $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher>)
 set_tests_properties(window.page_faces_policy_and_keyboard PROPERTIES
   LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
+# A page loaded again in the middle of a slow start: its button waits for that start's answer.
+add_test(NAME window.reloaded_page_waits_for_the_running_start
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/reload_test.py
+    $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
+set_tests_properties(window.reloaded_page_waits_for_the_running_start PROPERTIES
+  LABELS window TIMEOUT 240 RESOURCE_LOCK gateway_port)
