@@ -9,8 +9,10 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <variant>
 
 #include "app/access_policy.h"
+#include "app/command_line.h"
 #include "app/dispatcher.h"
 #include "app/page_recovery.h"
 #include "app/serial_worker.h"
@@ -34,14 +36,7 @@ int start_up_failed(const std::string& reason) {
   return 101;
 }
 
-bool has_flag(int argc, char** argv, std::string_view flag) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == flag) return true;
-  }
-  return false;
-}
-
-int run_launcher(int argc, char** argv, const LauncherBuild& build) {
+int run_launcher(int argc, char** argv, const LauncherBuild& build, const LaunchOptions& launch) {
   GatewayState state;
   Dispatcher dispatcher(state, system_environment());
   auto secret = random_secret();
@@ -66,7 +61,8 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build) {
   options.icon_png = build.icon_png;
   options.content_policy = build.content_policy;
   options.injected_script = bridge.injected_script();
-  options.automation = has_flag(argc, argv, "--automation");
+  options.automation = launch.automation;
+  options.desk = launch.desk;
   options.on_message = [&bridge, &worker](std::string message, std::string page_uri,
                                           std::function<void(std::string)> reply) {
     if (!is_page_address(page_uri)) {
@@ -102,7 +98,13 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build) {
 int run(int argc, char** argv, const LauncherBuild& build) {
   // Whatever else fails before the window runs (memory, most likely) ends the same way.
   try {
-    return run_launcher(argc, argv, build);
+    // Answered before anything else, so that --version and --help work with no display.
+    auto parsed = parse_command_line(argc, argv, build.extra_option_prefixes);
+    if (const auto* answered = std::get_if<CommandLineExit>(&parsed)) {
+      std::fputs(answered->text.c_str(), answered->status == 0 ? stdout : stderr);
+      return answered->status;
+    }
+    return run_launcher(argc, argv, build, std::get<LaunchOptions>(parsed));
   } catch (const std::exception& error) {
     return start_up_failed(error.what());
   } catch (...) {

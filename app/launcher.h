@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "app/access_policy.h"
 #include "app/assets.h"
@@ -19,11 +20,16 @@ struct LauncherBuild {
   /// Lets a test build put commands of its own in front of the dispatcher; the real build
   /// leaves it empty.
   std::function<Bridge::Handler(Bridge::Handler)> wrap_handler;
+  /// Options that a test build reads itself, by prefix (e.g. "--scenario="); the command line
+  /// accepts them besides its own.
+  std::vector<std::string_view> extra_option_prefixes;
 };
 
-/// Builds the application and runs its window. After a normal quit it ends the process at once
-/// with status 0 and does not return: a command still running on the worker is abandoned, not
-/// waited for. Returns 101 after a start-up failure, reported in one line on standard error.
+/// Reads the command line, then builds the application and runs its window. --version and
+/// --help print and return 0, bad usage prints one line and returns 2, all before any display
+/// is opened. After a normal quit it ends the process at once with status 0 and does not
+/// return: a command still running on the worker is abandoned, not waited for. Returns 101
+/// after a start-up failure, reported in one line on standard error.
 int run(int argc, char** argv, const LauncherBuild& build = {});
 
 }  // namespace kova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +19,8 @@ struct ShellOptions {
   std::string injected_script;
   /// Lets WebKitWebDriver drive the window.
   bool automation = false;
+  /// The desk the command line asked for ("terminal" or "control"), if any.
+  std::optional<std::string> desk;
   /// Sent as the Content-Security-Policy header of every response for the page; empty sends none.
   std::string content_policy;
   /// A message the page posted to the bridge, with the address of the top-level page that was

@@ -35,6 +35,11 @@ add_library(kova_no_threads SHARED support/no_threads.cc)
 target_compile_options(kova_no_threads PRIVATE -fno-sanitize=all)
 add_test(NAME window.no_display COMMAND ${window_test} no-display $<TARGET_FILE:kova_launcher>
   $<TARGET_FILE:kova_no_threads>)
+# The command line of the real executable, answered or refused with no display.
+add_test(NAME window.command_line COMMAND ${Python3_EXECUTABLE}
+  ${CMAKE_CURRENT_SOURCE_DIR}/window/command_line_test.py $<TARGET_FILE:kova_launcher>
+  ${KOVA_PACKAGE_NAME} ${PROJECT_VERSION})
+set_tests_properties(window.command_line PROPERTIES LABELS window TIMEOUT 120)
 add_test(NAME window.size_position_and_first_status
   COMMAND ${window_test} window $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
 add_test(NAME window.bridge_new_windows_and_busy_close
@@ -61,3 +66,9 @@ add_test(NAME window.page_faces_policy_and_keyboard
   COMMAND ${window_test} page $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher>)
 set_tests_properties(window.page_faces_policy_and_keyboard PROPERTIES
   LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
+# A page loaded again in the middle of a slow start: its button waits for that start's answer.
+add_test(NAME window.reloaded_page_waits_for_the_running_start
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/reload_test.py
+    $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
+set_tests_properties(window.reloaded_page_waits_for_the_running_start PROPERTIES
+  LABELS window TIMEOUT 240 RESOURCE_LOCK gateway_port)

@@ -53,10 +53,32 @@ function markBusy() {
   showDot("busy");
 }
 
+function primaryHasFocus() {
+  return document.activeElement === view.primary;
+}
+
+// Gives the primary button its focus back, unless the user has put focus somewhere else in the
+// meantime (a button that is disabled while busy drops its focus to the body).
+function returnFocusToPrimary() {
+  const current = document.activeElement;
+  if (current && current !== document.body && current !== view.primary) return;
+  view.primary.focus();
+}
+
 // --- Flow. ---
 
 let busy = false;
 let online = false;
+// Until the host's first record is on the page, the page does not know whether a command is
+// already running (a reloaded page may come back in the middle of a start), so the primary
+// button stays disabled and presses are ignored.
+let rendered = false;
+// A host notice that came before the first record: shown right after that record's render,
+// which would otherwise overwrite it.
+let pendingNotice = null;
+// Set when a keyboard press of the primary button has ended: focus goes back to the button with
+// the first render that enables it again (the closing refresh's, or a later poll's if that fails).
+let focusOwed = false;
 
 function callHost(command, args = {}, options) {
   return window.kova.invoke(command, args, options);
@@ -86,7 +108,16 @@ function lookOf(record, isBusy) {
 function renderStatus(record) {
   const look = lookOf(record, busy);
   online = look.online;
+  rendered = true;
   showLook(look);
+  if (pendingNotice !== null) {
+    showStatusText(pendingNotice);
+    pendingNotice = null;
+  }
+  if (focusOwed && !busy) {
+    focusOwed = false;
+    returnFocusToPrimary();
+  }
 }
 
 async function refreshStatus() {
@@ -118,12 +149,14 @@ async function startSequence() {
   renderStatus(record);
 }
 
-async function onPrimaryPress() {
-  if (busy) return;
+async function onPrimaryPress(event) {
+  if (busy || !rendered) return;
+  // A click with no pointer behind it (detail 0) came from Enter or Space, or from assistive
+  // technology: that user keeps their place on the button. A pointer user's focus is left be.
+  const keepPlace = event.detail === 0 && primaryHasFocus();
   busy = true;
   markBusy();
-  // The last rendered record decides, not the button's label: a press before the
-  // first record arrives is a start.
+  // The last rendered record decides, not the button's label.
   try {
     if (online) await stopSequence();
     else await startSequence();
@@ -133,6 +166,7 @@ async function onPrimaryPress() {
     showDot("off");
   }
   busy = false;
+  focusOwed = keepPlace;
   await refreshStatus();
 }
 
@@ -144,12 +178,21 @@ async function openDesk(which) {
   }
 }
 
+// A sentence from the host that arrived outside any call the page made (a desk asked for from
+// the desktop while the gateway is offline, say): shown like a refused desk press.
+function onNotice(event) {
+  if (typeof event.detail !== "string") return;
+  if (rendered) showStatusText(event.detail);
+  else pendingNotice = event.detail;
+}
+
 // --- Start-up. ---
 
 view = findElements(document);
 view.primary.addEventListener("click", onPrimaryPress);
 view.trade.addEventListener("click", () => openDesk("terminal"));
 view.control.addEventListener("click", () => openDesk("control"));
+window.addEventListener("kova-notice", onNotice);
 refreshStatus();
 // Polls do not wait for each other; a slow host answer must not stretch the cadence.
 setInterval(refreshStatus, kPollIntervalMs);

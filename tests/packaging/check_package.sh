@@ -18,6 +18,23 @@ root="$work/root/usr"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop entry invalid"
 grep -qx "Name=Kova" "$root/share/applications/$app_id.desktop" || fail "desktop entry lacks Name=Kova"
 grep -qx "Comment=Kova desktop launcher" "$root/share/applications/$app_id.desktop" || fail "no comment"
+# The desks from the dock: each action's name and command, read as a desktop reads them.
+actions=$(python3 - "$root/share/applications/$app_id.desktop" <<'PY'
+import configparser, sys
+entry = configparser.RawConfigParser(interpolation=None, delimiters=("=",))
+entry.optionxform = str
+entry.read(sys.argv[1], encoding="utf-8")
+for action in filter(None, entry["Desktop Entry"].get("Actions", "").split(";")):
+    group = entry[f"Desktop Action {action}"]
+    print(f"{action}|{group['Name']}|{group['Exec']}")
+PY
+) || fail "desktop entry actions unreadable"
+[ "$actions" = "terminal|Trading Terminal|$package --desk=terminal
+control|Control|$package --desk=control" ] || fail "desktop actions are: $actions"
+# What each action runs is an option the installed launcher takes: it answers --help with it.
+for desk in terminal control; do
+  "$root/bin/$package" --help | grep -q -- "--desk=$desk " || fail "--desk=$desk not in --help"
+done
 appstreamcli validate --no-net --explain "$root/share/metainfo/$app_id.metainfo.xml" ||
   fail "AppStream metadata invalid"
 for size in 32 128 256; do

@@ -2,7 +2,7 @@
 
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { kOfflineMissing, kOnline, useLauncher } from "./harness.mjs";
+import { kOfflineInstalled, kOfflineMissing, kOnline, readState, useLauncher } from "./harness.mjs";
 
 const withLauncher = useLauncher();
 
@@ -41,7 +41,7 @@ const kRing = "2px solid rgb(204, 255, 0) +2px";
 
 describe("keyboard", () => {
   const orders = [
-    { name: "checking", record: null, stops: ["btn-primary"] },
+    { name: "not installed", record: kOfflineMissing, stops: ["btn-primary"] },
     { name: "online", record: kOnline, stops: ["btn-primary", "btn-trade", "btn-control"] },
   ];
   for (const { name, record, stops } of orders) {
@@ -78,23 +78,93 @@ describe("keyboard", () => {
     }));
 });
 
+describe("keeping the keyboard user's place", () => {
+  // Each row presses the primary button, finishes the action, and says where focus ends.
+  const rows = [
+    {
+      name: "a start pressed with Enter gives focus back to the button, ring and all",
+      record: kOfflineMissing,
+      press: async ({ page }) => {
+        await page.keyboard.press("Tab");
+        await page.keyboard.press("Enter");
+      },
+      finish: async ({ bridge }) => {
+        await bridge.resolve("ensure_runtime", kOfflineInstalled);
+        await bridge.resolve("start_gateway", kOnline);
+        await bridge.resolve("get_status", kOnline);
+      },
+      focus: { id: "btn-primary", visible: true, outline: kRing },
+    },
+    {
+      name: "a failed closing refresh: focus comes back with the poll that enables the button",
+      record: kOnline,
+      press: async ({ page }) => {
+        await page.keyboard.press("Tab");
+        await page.keyboard.press("Space");
+      },
+      finish: async ({ page, bridge }) => {
+        await bridge.resolve("stop_gateway", kOfflineInstalled);
+        await bridge.reject("get_status", "Status is unavailable");
+        assert.equal((await focusRing(page)).id, "body");
+        await page.clock.runFor(2500);
+        await bridge.resolve("get_status", kOfflineInstalled);
+      },
+      focus: { id: "btn-primary", visible: true, outline: kRing },
+    },
+    {
+      name: "a pointer press is not followed by a focus move",
+      record: kOfflineMissing,
+      press: async ({ page }) => page.click("#btn-primary"),
+      finish: async ({ bridge }) => {
+        await bridge.reject("ensure_runtime", "no network");
+        await bridge.resolve("get_status", kOfflineMissing);
+      },
+      focus: { id: "body", visible: false, outline: "none" },
+    },
+    {
+      name: "a user who moved on to a desk button during a stop stays there",
+      record: kOnline,
+      press: async ({ page }) => {
+        await page.keyboard.press("Tab");
+        await page.keyboard.press("Enter");
+      },
+      finish: async ({ page, bridge }) => {
+        await page.keyboard.press("Tab");
+        await bridge.reject("stop_gateway", "Could not stop the gateway: Operation not permitted (os error 1)");
+        await bridge.resolve("get_status", kOnline);
+      },
+      focus: { id: "btn-trade", visible: true, outline: kRing },
+    },
+  ];
+  for (const { name, record, press, finish, focus } of rows) {
+    test(name, () =>
+      withLauncher(record, async (launcher) => {
+        await press(launcher);
+        assert.equal((await readState(launcher.page)).dot, "busy");
+        await finish(launcher);
+        assert.equal((await readState(launcher.page)).primaryEnabled, true);
+        assert.deepEqual(await focusRing(launcher.page), focus);
+      }));
+  }
+});
+
 describe("screen reader", () => {
   test("reads the page as landmarks, text, a status and three buttons", () =>
     withLauncher(null, async ({ page, bridge }) => {
-      const tree = (statusText, primary, desks) => [
+      const tree = (statusText, primary, primaryState, desks) => [
         "- main:",
         '  - img "Kova"',
         "  - paragraph: KOVA",
         "  - paragraph: Your local trading desk, one click away.",
         `  - status: ${statusText}`,
-        `  - button "${primary}"`,
+        `  - button "${primary}"${primaryState}`,
         `  - button "Trading Terminal"${desks}`,
         `  - button "Control"${desks}`,
         "  - paragraph: Paper by default · v0.1.0",
       ].join("\n");
-      assert.equal(await page.locator("body").ariaSnapshot(), tree("Checking…", "Start Kova", " [disabled]"));
+      assert.equal(await page.locator("body").ariaSnapshot(), tree("Checking…", "Start Kova", " [disabled]", " [disabled]"));
       await bridge.resolve("get_status", kOnline);
-      assert.equal(await page.locator("body").ariaSnapshot(), tree("Online — desk is ready", "Stop Kova", ""));
+      assert.equal(await page.locator("body").ariaSnapshot(), tree("Online — desk is ready", "Stop Kova", "", ""));
     }));
 
   test("the status line is a polite, whole-line live region", () =>

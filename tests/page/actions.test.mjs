@@ -105,8 +105,27 @@ describe("primary button", () => {
       });
     }));
 
-  test("a press before the first record starts", () =>
+  // A page loaded again while a start still runs has its polls queued behind that start: until
+  // one answers, a press would queue a second start.
+  test("nothing can be pressed before the first record, which enables the button", () =>
     withLauncher(null, async ({ page, bridge }) => {
+      assert.equal((await readState(page)).primaryEnabled, false);
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Enter");
+      await page.evaluate(() => {
+        const button = document.getElementById("btn-primary");
+        button.disabled = false;
+        button.click();
+        button.disabled = true;
+      });
+      // A failed poll is no record: the page still does not know the state.
+      await bridge.reject("get_status", "Status is unavailable");
+      assert.equal((await readState(page)).primaryEnabled, false);
+      assert.deepEqual(await actionCommands(bridge), []);
+
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.equal((await readState(page)).primaryEnabled, true);
       await page.click("#btn-primary");
       assert.deepEqual(await actionCommands(bridge), ["ensure_runtime"]);
     }));
@@ -254,5 +273,45 @@ describe("desk buttons", () => {
       assert.equal(state.statusText, "The gateway is not running");
       assert.equal(state.dot, "on");
       assert.deepEqual(state.desksEnabled, [true, true]);
+    }));
+});
+
+describe("host notices", () => {
+  const notice = (page, detail) =>
+    page.evaluate((detail) => window.dispatchEvent(new CustomEvent("kova-notice", { detail })), detail);
+
+  test("a notice shows in the status text like a refused desk press, and the next poll replaces it", () =>
+    withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
+      const before = await readState(page);
+      await notice(page, "Start Kova first");
+      assert.deepEqual(await readState(page), { ...before, statusText: "Start Kova first" });
+      // Only a sentence is shown.
+      await notice(page, { message: "not a sentence" });
+      await notice(page, null);
+      assert.equal((await readState(page)).statusText, "Start Kova first");
+
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.equal((await readState(page)).statusText, "Offline");
+    }));
+
+  test("a notice before the first record waits for it and then stands over its text", () =>
+    withLauncher(null, async ({ page, bridge }) => {
+      await notice(page, "An older notice");
+      await notice(page, "Start Kova first");
+      assert.equal((await readState(page)).statusText, "Checking…");
+      await bridge.resolve("get_status", kOfflineMissing);
+      assert.deepEqual(await readState(page), {
+        statusText: "Start Kova first",
+        dot: "off",
+        progress: null,
+        primary: "Install & Start",
+        primaryMode: "start",
+        primaryEnabled: true,
+        desksEnabled: [false, false],
+      });
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineMissing);
+      assert.equal((await readState(page)).statusText, "Ready to install Kova");
     }));
 });

@@ -19,7 +19,7 @@ const kChecking = {
   progress: null,
   primary: "Start Kova",
   primaryMode: null,
-  primaryEnabled: true,
+  primaryEnabled: false,
   desksEnabled: [false, false],
 };
 

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     if (arg.starts_with("--scenario=")) scenario = arg.substr(11);
   }
   kova::LauncherBuild build;
+  build.extra_option_prefixes = {"--scenario="};
   // The probe page frames our own files and runs inline scripts in a srcdoc frame, which the
   // page's policy forbids; served without one, it is also what shows that the policy, not
   // something else, stops the requests the policy test makes.
