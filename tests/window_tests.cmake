@@ -61,3 +61,9 @@ add_test(NAME window.page_faces_policy_and_keyboard
   COMMAND ${window_test} page $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher>)
 set_tests_properties(window.page_faces_policy_and_keyboard PROPERTIES
   LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
+# Stop pressed in the real window against a gateway that drains after SIGTERM: the real signals.
+add_test(NAME window.stop_lets_the_gateway_finish
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/stop_test.py
+    $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
+set_tests_properties(window.stop_lets_the_gateway_finish PROPERTIES
+  LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
