@@ -16,8 +16,9 @@ using GatewaySpawner = std::function<Result<Child>(const Command&, const Environ
 
 /// Starts `kova gateway run` (installing uv and kova first if needed) unless the gateway already
 /// answers, records the child in `state` and waits up to 45 s on `clock` for it to answer. A child
-/// recorded earlier is ended first (end_child: SIGTERM, a grace, SIGKILL). On a deadline the new child stays recorded and
-/// running; on an early exit the slot is emptied. Fails with the sentence for the user.
+/// recorded earlier is ended first (end_child: SIGTERM, a grace, SIGKILL). On a deadline the new
+/// child stays recorded and running; on an early exit the slot is emptied. Fails with the sentence
+/// for the user.
 Result<LauncherStatus> start_gateway(GatewayState& state,
                                      const Environment& env = system_environment(),
                                      Clock& clock = system_clock(),

@@ -15,8 +15,8 @@ constexpr milliseconds kInstallPollInterval{100};
 // $1 is the installer's address, $2 its expected SHA-256 or empty, $3 to $5 curl's connect
 // timeout and low-speed limit (bytes a second, seconds). The EXIT trap keeps $? of the last
 // command, so the line ends with the installer's own status; the signal trap turns an interrupted
-// run (the SIGTERM of a deadline) into a failure after the same clean-up. The checksum falls back to shasum where
-// sha256sum does not exist (macOS).
+// run (the SIGTERM of a deadline) into a failure after the same clean-up. The checksum falls back
+// to shasum where sha256sum does not exist (macOS).
 constexpr std::string_view kInstallerScript =
     "f=$(mktemp) || exit 1; "
     "trap 'rm -f \"$f\"' EXIT; trap 'exit 1' HUP INT TERM; "
