@@ -187,6 +187,10 @@ int main(int argc, char** argv) {
       write_text(options.helper_pid_file, std::to_string(getpid()) + "\n");
       for (;;) pause();
     }
+    // Only once the helper ignores SIGTERM is the gateway ready to be stopped.
+    for (int i = 0; i < 1000 && access(options.helper_pid_file.c_str(), F_OK) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   if (options.leave_group && !options.worker) setpgid(0, getpgid(getppid()));
   if (options.worker) {
