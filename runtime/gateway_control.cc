@@ -16,13 +16,14 @@ using std::chrono::seconds;
 constexpr seconds kStartDeadline{45};
 constexpr milliseconds kStartPollInterval{400};
 constexpr milliseconds kStopPause{300};
+// How often Stop asks whether a gateway started outside has stopped answering.
+constexpr milliseconds kOutsidePollInterval{100};
 constexpr std::string_view kLockError = "Internal lock error";
 
-// Outcomes of kill and wait are deliberately dropped: the handle goes either way, and a child that
-// cannot be signalled or waited for is nothing the user can act on.
-void end_child(std::optional<Child>& slot) {
-  (void)slot->kill();
-  (void)slot->wait();
+// The outcome is deliberately dropped: the handle goes either way, and a child that cannot be
+// signalled or waited for is nothing the user can act on.
+void end_recorded_child(std::optional<Child>& slot, Clock& clock) {
+  (void)end_child(*slot, clock);
   slot.reset();
 }
 
@@ -51,7 +52,7 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
   {
     auto lock = state.lock();
     if (lock.poisoned()) return Error{std::string(kLockError)};
-    if (lock.slot()) end_child(lock.slot());
+    if (lock.slot()) end_recorded_child(lock.slot(), clock);
   }
 
   Command command{*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}};
@@ -101,13 +102,17 @@ Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env,
 
   std::optional<Child> child = std::exchange(lock.slot(), std::nullopt);
   if (child) {
-    end_child(child);
+    end_recorded_child(child, clock);
   } else if (gateway_online()) {
     // Started outside the launcher: only its command line identifies it. Both patterns always
     // run, and how pkill fares is not looked at; the probes below tell the user what happened.
     for (auto pattern : components::kGatewayPatterns) {
       (void)run({"pkill", {"-f", std::string(pattern)}}, env);
     }
+    // pkill's SIGTERM lets the gateway finish its work first; it gets the same grace as our own,
+    // but no SIGKILL after it: the process is not ours.
+    const auto until = clock.now() + kStopGrace;
+    while (gateway_online() && clock.now() < until) clock.sleep_for(kOutsidePollInterval);
   }
 
   clock.sleep_for(kStopPause);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
+#include "runtime/clock.h"
 #include "runtime/components.h"
 #include "runtime/environment.h"
 #include "runtime/process.h"
@@ -10,26 +12,40 @@
 
 namespace kova {
 
-/// Where the uv installer script is fetched from, and the SHA-256 it must match (empty: no check).
-/// The build settings unless a caller says otherwise.
+/// Where the uv installer script is fetched from, the SHA-256 it must match (empty: no check), and
+/// when curl gives the download up: no connection within `connect_timeout`, or fewer than
+/// `low_speed_bytes` a second for `low_speed_time` (a stalled server, a captive portal). A slow
+/// line that keeps moving stays above that. The build settings unless a caller says otherwise.
 struct InstallerSource {
   std::string url{components::kUvInstallerUrl};
   std::string sha256{components::kUvInstallerSha256};
+  std::chrono::seconds connect_timeout{30};
+  int low_speed_bytes = 1024;
+  std::chrono::seconds low_speed_time{60};
 };
 
+/// The longest the uv installer run (download and installer) may take before its process group is
+/// ended: the installer fetches uv itself, about 20 MB, which takes 15 minutes at 25 KB/s.
+inline constexpr std::chrono::minutes kUvInstallerDeadline{15};
+/// The same for each `uv tool install` run, which may fetch a Python and the gateway's packages;
+/// uv's own read timeouts are the first guard, this is the backstop.
+inline constexpr std::chrono::minutes kUvToolInstallDeadline{20};
+
 /// The one `sh -c` run that downloads the uv installer over HTTPS into a private temporary file and
-/// runs it only after the download (and the checksum, if any) succeeded. The address and checksum
-/// travel as positional parameters, so neither can change the script.
+/// runs it only after the download (and the checksum, if any) succeeded. The address, checksum and
+/// download limits travel as positional parameters, so none can change the script.
 Command uv_installer_command(const InstallerSource& source);
 
-/// Makes uv available: nothing is run when uv_bin finds it; otherwise the installer runs and uv
-/// must be found afterwards. Fails with the sentence for the user.
+/// Makes uv available: nothing is run when uv_bin finds it; otherwise the installer runs, in a
+/// process group of its own that is ended (end_child) once kUvInstallerDeadline has passed on
+/// `clock`, and uv must be found afterwards. Fails with the sentence for the user.
 Result<void> install_uv(const Environment& env = system_environment(),
-                        const InstallerSource& source = {});
+                        const InstallerSource& source = {}, Clock& clock = system_clock());
 
-/// Makes kova available through uv, trying the package index first and the git repository second;
-/// fails with the error of the last attempt.
-Result<void> install_kova(const Environment& env = system_environment());
+/// Makes kova available through uv, trying the package index first and the git repository second,
+/// each run bounded by kUvToolInstallDeadline as above; fails with the error of the last attempt.
+Result<void> install_kova(const Environment& env = system_environment(),
+                          Clock& clock = system_clock());
 
 /// install_uv, then install_kova, then a status record ("Kova is installed", never managed).
 Result<LauncherStatus> ensure_runtime(const Environment& env = system_environment());

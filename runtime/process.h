@@ -2,10 +2,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/environment.h"
 #include "runtime/result.h"
 
@@ -24,7 +26,7 @@ struct Command {
   Stream out = Stream::kInherit;
   Stream err = Stream::kInherit;
   /// Starts the program as the leader of a process group of its own: a signal meant for the
-  /// launcher's group (Ctrl-C in its terminal) passes it by, and kill() ends its helpers too.
+  /// launcher's group (Ctrl-C in its terminal) passes it by, and signal() reaches its helpers too.
   bool own_process_group = false;
 };
 
@@ -62,9 +64,14 @@ class Child {
   Result<ExitStatus> wait();
   /// The status if the process has ended (collecting it), nothing while it runs.
   Result<std::optional<ExitStatus>> try_wait();
-  /// SIGKILL, unless the status has already been collected (then a successful no-op). A group
-  /// leader's whole group gets it; when that group is empty (the child moved to another), the
-  /// child alone.
+  /// Whether the process has ended, without collecting its status: an ended child stays a zombie,
+  /// so its id (and its group's) cannot pass to another process until it is collected.
+  Result<bool> has_ended();
+  /// Sends the signal to the process itself and, for a group leader, to its whole group too, so
+  /// neither a helper left in the group nor a leader that moved out of it is missed. A successful
+  /// no-op once the status has been collected; fails only when neither could be signalled.
+  Result<void> signal(int signal_number);
+  /// signal(SIGKILL).
   Result<void> kill();
 
  private:
@@ -85,6 +92,21 @@ Result<Child> spawn(const Command& command, const Environment& env);
 /// Waits for the child on a thread of its own, so that it never lingers as a zombie; nobody waits
 /// for that thread. Should no thread be had, the child is released unreaped.
 void reap_in_background(Child child);
+
+/// How long a child of ours gets between SIGTERM and SIGKILL: time for a gateway to close its
+/// connections and write what it holds in memory, short enough for a user waiting on a button.
+inline constexpr std::chrono::milliseconds kStopGrace{5000};
+/// How long a child is waited for after SIGKILL before its handle is released unreaped; only a
+/// process stuck in the kernel (a hung network file system) takes longer than a moment.
+inline constexpr std::chrono::milliseconds kKillWait{2000};
+
+/// Ends a child: SIGTERM (through signal()), polls on `clock` until it has ended or `grace` is
+/// over, then SIGKILL and at most kKillWait more. Once the process has ended, anything left in its
+/// group gets SIGKILL before the process is collected. Returns as soon as it has been collected,
+/// with its status; nothing when it still has not ended (or cannot be polled): the caller then
+/// releases the handle. Never waits without a bound.
+std::optional<ExitStatus> end_child(Child& child, Clock& clock,
+                                    std::chrono::milliseconds grace = kStopGrace);
 
 /// Starts a program and waits for it to end.
 Result<ExitStatus> run(const Command& command, const Environment& env);

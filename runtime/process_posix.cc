@@ -170,14 +170,60 @@ Result<std::optional<ExitStatus>> Child::try_wait() {
   return std::optional<ExitStatus>(*status_);
 }
 
-Result<void> Child::kill() {
+Result<bool> Child::has_ended() {
+  if (status_) return true;
+  siginfo_t info{};
+  int rc;
+  do {
+    rc = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) return Error{os_error_text(errno)};
+  return info.si_pid != 0;
+}
+
+Result<void> Child::signal(int signal_number) {
   if (status_) return {};
-  // Until it is reaped, the child keeps its group alive even as a zombie, so an empty group means
-  // the child moved itself elsewhere; it is then signalled alone.
-  if (group_leader_ && ::kill(-pid_, SIGKILL) == 0) return {};
-  if (group_leader_ && errno != ESRCH) return Error{os_error_text(errno)};
-  if (::kill(pid_, SIGKILL) != 0) return Error{os_error_text(errno)};
+  // Until it is collected the child keeps both its id and its group's id from being reused, so
+  // neither signal can reach a stranger. The group alone would miss a leader that moved to
+  // another group while a helper kept this one alive; the leader alone would miss the helpers.
+  bool reached = group_leader_ && ::kill(-pid_, signal_number) == 0;
+  if (::kill(pid_, signal_number) == 0) reached = true;
+  if (!reached) return Error{os_error_text(errno)};
   return {};
+}
+
+Result<void> Child::kill() { return signal(SIGKILL); }
+
+namespace {
+
+constexpr std::chrono::milliseconds kEndPollInterval{50};
+
+// Polls until the child has ended or `limit` has passed on the clock; a failed poll counts as
+// still running, so the caller's bound still holds.
+bool ended_within(Child& child, Clock& clock, std::chrono::milliseconds limit) {
+  const auto until = clock.now() + limit;
+  for (;;) {
+    auto ended = child.has_ended();
+    if (ended.ok() && ended.value()) return true;
+    if (clock.now() >= until) return false;
+    clock.sleep_for(kEndPollInterval);
+  }
+}
+
+}  // namespace
+
+std::optional<ExitStatus> end_child(Child& child, Clock& clock, std::chrono::milliseconds grace) {
+  (void)child.signal(SIGTERM);
+  if (!ended_within(child, clock, grace)) {
+    (void)child.signal(SIGKILL);
+    if (!ended_within(child, clock, kKillWait)) return std::nullopt;
+  }
+  // The ended leader still holds its group's id: helpers that outlived it go before it is
+  // collected, when that id could pass to a stranger.
+  (void)child.signal(SIGKILL);
+  auto status = child.try_wait();
+  if (!status.ok() || !status.value()) return std::nullopt;
+  return *status.value();
 }
 
 std::optional<std::string> find_on_path(const std::string& name, const Environment& env) {

@@ -21,9 +21,25 @@ std::string to_json(const LauncherStatus& status) {
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+// A failed poll leaves the child recorded, as the start-up wait does.
+bool holds_running_child(GatewayState& state) {
+  auto lock = state.lock();
+  if (lock.poisoned() || !lock.slot()) return false;
+  auto ended = lock.slot()->try_wait();
+  if (ended.ok() && ended.value()) {
+    lock.slot().reset();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 LauncherStatus get_status(GatewayState& state, const Environment& env) {
   LauncherStatus status;
-  status.managed = state.managed();
+  status.managed = holds_running_child(state);
   status.online = gateway_online();
   status.kova_installed = kova_bin(env).has_value();
   status.uv_installed = uv_bin(env).has_value();

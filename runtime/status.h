@@ -29,7 +29,9 @@ std::string to_json(const LauncherStatus& status);
 /// Writes a string as a JSON string literal with the escaping rules above.
 std::string json_string(std::string_view text);
 
-/// The status report. Never fails; holds the lock only to read the slot, never across a probe.
+/// The status report. Never fails; holds the lock only to read the slot and poll the recorded child
+/// without blocking, never across a probe. A child that has ended is collected and the slot
+/// emptied, so it is reported as not managed rather than as starting.
 LauncherStatus get_status(GatewayState& state, const Environment& env = system_environment());
 
 }  // namespace kova

@@ -72,3 +72,9 @@ add_test(NAME window.reloaded_page_waits_for_the_running_start
     $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
 set_tests_properties(window.reloaded_page_waits_for_the_running_start PROPERTIES
   LABELS window TIMEOUT 240 RESOURCE_LOCK gateway_port)
+# Stop pressed in the real window against a gateway that drains after SIGTERM: the real signals.
+add_test(NAME window.stop_lets_the_gateway_finish
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/stop_test.py
+    $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
+set_tests_properties(window.stop_lets_the_gateway_finish PROPERTIES
+  LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)

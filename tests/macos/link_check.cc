@@ -88,7 +88,10 @@ void runtime_calls() {
     moved = std::move(child.value());
     use(std::to_string(moved.pid()));
     use(moved.try_wait());
+    use(moved.has_ended());
+    use(moved.signal(15));
     use(moved.kill());
+    use(end_child(moved, clock).has_value());
     use(moved.wait());
   }
   posix_spawn_file_actions_t actions;
@@ -113,8 +116,8 @@ void runtime_calls() {
   use(stop_gateway(state, env, clock));
 
   use(uv_installer_command(InstallerSource{}).program);
-  use(install_uv(env, InstallerSource{}));
-  use(install_kova(env));
+  use(install_uv(env, InstallerSource{}, clock));
+  use(install_kova(env, clock));
   use(ensure_runtime(env));
   use(open_desk("trade", env));
   use(open_url("https://example.invalid/", env));

@@ -78,7 +78,8 @@ TEST(Soak, StartStopRoundsLeaveNothingBehind) {
   testing::write_file(dir / "bin/uv", "", 0755);
   testing::write_fake_kova(dir / "bin/kova");
   GatewayState state;
-  testing::FakeClock clock;
+  // Real time passes at each pause, so a signalled gateway ends within Stop's first polls.
+  testing::PacedClock clock;
 
   int descriptors_after_first = -1;
   int threads_after_first = -1;

@@ -16,22 +16,13 @@ namespace {
 using std::chrono::milliseconds;
 using testing::FakeClock;
 using testing::FakeGateway;
+using testing::PacedClock;
 using testing::TempDir;
 using testing::file_exists;
 using testing::process_exists;
 using testing::read_file;
 using testing::write_file;
 using testing::write_script;
-
-// Fake time that also lets a little real time pass per pause, so a real child gets to act while
-// the start-up wait goes round.
-class PacedClock : public FakeClock {
- public:
-  void sleep_for(milliseconds duration) override {
-    FakeClock::sleep_for(duration);
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-};
 
 // Starts the gateway and returns only once it listens, so the first probe after the start answers.
 Result<Child> spawn_until_listening(const Command& command, const Environment& env) {
@@ -164,8 +155,11 @@ TEST_F(GatewayControl, ChildKilledFromOutsideDuringTheWait) {
   EXPECT_FALSE(process_exists(killing.killed)) << "reaped, no zombie left";
 }
 
-TEST_F(GatewayControl, DeadlineLeavesTheChildRunningUntilTheNextStartKillsIt) {
-  kova(kNeverListens);
+TEST_F(GatewayControl, DeadlineLeavesTheChildRunningUntilTheNextStartEndsIt) {
+  // A hung child that would still finish its work when asked to: it must be asked (SIGTERM)
+  // before it is killed.
+  kova({"--start-delay-ms", "600000", "--on-term", "drain", "--drain-ms", "100", "--mark-file",
+        home("drained")});
   auto start = clock.now();
   auto late = start_gateway(state, env, clock);
   ASSERT_FALSE(late.ok());
@@ -176,12 +170,15 @@ TEST_F(GatewayControl, DeadlineLeavesTheChildRunningUntilTheNextStartKillsIt) {
   ASSERT_TRUE(old_pid);
   EXPECT_TRUE(process_exists(*old_pid));
   EXPECT_FALSE(testing::is_zombie(*old_pid));
+  // Fake time ran through the wait in a moment; the fake must have set up its handler by now.
+  ASSERT_TRUE(testing::wait_until_catching(*old_pid, SIGTERM));
 
   kova({});
   PacedClock paced;
   auto again = start_gateway(state, env, paced);
   ASSERT_TRUE(again.ok()) << again.error();
-  EXPECT_FALSE(process_exists(*old_pid)) << "the old child is killed and reaped";
+  EXPECT_EQ(read_file(home("drained")), "drained\n") << "the old child got SIGTERM and finished";
+  EXPECT_FALSE(process_exists(*old_pid)) << "the old child is reaped";
   EXPECT_NE(recorded_pid(), old_pid);
 }
 
@@ -302,18 +299,82 @@ TEST_F(GatewayControl, PoisonedDuringTheWaitLeavesTheSlot) {
   EXPECT_TRUE(process_exists(*recorded_pid()));
 }
 
-TEST_F(GatewayControl, StopKillsAndReapsTheRecordedChild) {
+TEST_F(GatewayControl, StopEndsAndReapsTheRecordedChild) {
   kova({});
   ASSERT_TRUE(start_gateway(state, env, clock, spawn_until_listening).ok());
   pid_t pid = *recorded_pid();
-  auto result = stop_gateway(state, env, clock);
+  PacedClock paced;
+  const auto start = paced.now();
+  auto result = stop_gateway(state, env, paced);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(to_json(*result),
             R"({"online":false,"managed":false,"kovaInstalled":true,"uvInstalled":true,"message":"Offline"})");
-  EXPECT_FALSE(process_exists(pid)) << "killed and reaped, no zombie left";
+  EXPECT_FALSE(process_exists(pid)) << "ended and reaped, no zombie left";
   EXPECT_FALSE(recorded_pid());
   EXPECT_FALSE(file_exists(home("pkill.log")));
-  EXPECT_EQ(clock.sleeps, std::vector<milliseconds>{milliseconds(300)});
+  ASSERT_FALSE(paced.sleeps.empty());
+  EXPECT_EQ(paced.sleeps.back(), milliseconds(300));
+  EXPECT_LT(paced.now() - start, kStopGrace) << "a gateway that ends at once costs no grace";
+}
+
+// SIGTERM first: a gateway that finishes its work in half a second is let finish, and Stop takes
+// about that long, not the grace.
+TEST_F(GatewayControl, StopLetsADrainingGatewayFinish) {
+  kova({"--on-term", "drain", "--drain-ms", "500", "--mark-file", home("drained")});
+  ASSERT_TRUE(start_gateway(state, env, clock, spawn_until_listening).ok());
+  pid_t pid = *recorded_pid();
+  auto began = std::chrono::steady_clock::now();
+  auto result = stop_gateway(state, env, system_clock());
+  auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->message, "Offline");
+  EXPECT_EQ(read_file(home("drained")), "drained\n");
+  EXPECT_FALSE(process_exists(pid));
+  EXPECT_GE(took, milliseconds(800)) << "the drain and the pause";
+  EXPECT_LT(took, kStopGrace - milliseconds(1000)) << "the gateway's own time, not the grace";
+  std::printf("Stop of a gateway draining for 500 ms took %lld ms\n",
+              static_cast<long long>(took.count()));
+}
+
+// Whatever SIGTERM does not end is killed after the grace, and Stop never hangs.
+TEST_F(GatewayControl, StopEndsWhatSigtermDoesNot) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> gateway_options;
+    bool takes_the_grace;
+  };
+  const Case cases[] = {
+      {"gateway ignores SIGTERM", {"--on-term", "ignore"}, true},
+      {"helper in its group ignores SIGTERM", {"--helper", home("helper.pid")}, false},
+      // The group alone would miss the leader, which then never ends: Stop would wait for good.
+      {"leader left its group, its worker stayed", {"--worker", "--leave-group"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatewayState case_state;
+    kova(c.gateway_options);
+    ASSERT_TRUE(start_gateway(case_state, env, clock, spawn_until_listening).ok());
+    pid_t pid = case_state.lock().slot()->pid();
+    PacedClock paced;
+    const auto start = paced.now();
+    auto result = stop_gateway(case_state, env, paced);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->message, "Offline");
+    EXPECT_FALSE(testing::gateway_port_in_use()) << "Offline means the port is free";
+    EXPECT_FALSE(process_exists(pid)) << "ended and reaped";
+    auto took = paced.now() - start;
+    if (c.takes_the_grace) {
+      EXPECT_GE(took, kStopGrace);
+      EXPECT_LT(took, kStopGrace + kKillWait + milliseconds(300));
+    } else {
+      EXPECT_LT(took, kStopGrace);
+    }
+    if (file_exists(home("helper.pid"))) {
+      pid_t helper = std::stoi(read_file(home("helper.pid")));
+      std::filesystem::remove(home("helper.pid"));
+      EXPECT_TRUE(testing::wait_until_gone(helper)) << "the helper ended with its group";
+    }
+  }
 }
 
 // A gateway that serves from a forked worker: killing only the process we started would leave
@@ -333,7 +394,7 @@ TEST_F(GatewayControl, StopEndsTheWholeProcessGroup) {
 }
 
 // A gateway that left the group it was started in: the group is gone, the process is not.
-TEST_F(GatewayControl, StopFallsBackToThePidWhenTheGroupIsGone) {
+TEST_F(GatewayControl, StopReachesThePidWhenTheGroupIsGone) {
   std::vector<std::string> options = kNeverListens;
   options.push_back("--leave-group");
   kova(options);
@@ -342,7 +403,8 @@ TEST_F(GatewayControl, StopFallsBackToThePidWhenTheGroupIsGone) {
   pid_t pid = *recorded_pid();
   for (int i = 0; i < 1000 && getpgid(pid) == pid; ++i) std::this_thread::sleep_for(milliseconds(5));
   ASSERT_NE(getpgid(pid), pid) << "the fake did not leave its group";
-  auto result = stop_gateway(state, env, clock);
+  PacedClock paced;
+  auto result = stop_gateway(state, env, paced);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result->message, "Offline");
   EXPECT_FALSE(process_exists(pid)) << "killed by its pid and reaped";
@@ -352,6 +414,9 @@ TEST_F(GatewayControl, StopWithNothingRecorded) {
   const std::string both_patterns = "-f|kova.cli.main gateway run|\n-f|kova gateway run|\n";
   const std::string still_online =
       R"j({"online":true,"managed":false,"kovaInstalled":false,"uvInstalled":true,"message":"Still online (started outside Kova)"})j";
+  // A gateway that goes on answering is asked after every 100 ms until the grace is over.
+  std::vector<milliseconds> waited_out(kStopGrace / milliseconds(100), milliseconds(100));
+  waited_out.push_back(milliseconds(300));
   struct Case {
     const char* name;
     bool gateway;
@@ -388,7 +453,48 @@ TEST_F(GatewayControl, StopWithNothingRecorded) {
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(to_json(*result), c.json);
     EXPECT_EQ(read_file(case_dir / "home/pkill.log"), c.pkill_log);
-    EXPECT_EQ(case_clock.sleeps, std::vector<milliseconds>{milliseconds(300)});
+    if (c.gateway) {
+      EXPECT_EQ(case_clock.sleeps, waited_out);
+    } else {
+      EXPECT_EQ(case_clock.sleeps, std::vector<milliseconds>{milliseconds(300)});
+    }
+  }
+}
+
+// pkill's SIGTERM: a gateway that finishes its work first is waited for and reported Offline;
+// one that ignores SIGTERM is left running (it is not ours to kill) and reported after the grace.
+TEST_F(GatewayControl, StopWaitsForAnOutsideGateway) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> gateway_options;
+    bool real_time;  // the drain takes real time; the grace is waited out on a paced clock
+    const char* message;
+  };
+  const Case cases[] = {
+      {"draining", {"--on-term", "drain", "--drain-ms", "500", "--mark-file", home("drained")}, true,
+       "Offline"},
+      {"ignoring SIGTERM", {"--on-term", "ignore"}, false, "Still online (started outside Kova)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGateway outside(c.gateway_options);
+    // Only this test's gateway is signalled, never a process of another test on the machine.
+    write_script(dir / "bin/pkill", "kill -TERM " + std::to_string(outside.pid()) + "\n");
+    PacedClock paced;
+    const auto start = paced.now();
+    auto began = std::chrono::steady_clock::now();
+    auto result = stop_gateway(state, env, c.real_time ? system_clock() : paced);
+    auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->message, c.message);
+    if (c.real_time) {
+      EXPECT_EQ(read_file(home("drained")), "drained\n");
+      EXPECT_LT(took, kStopGrace) << "no longer than the gateway needed";
+    } else {
+      EXPECT_GE(paced.now() - start, kStopGrace);
+      EXPECT_LT(paced.now() - start, kStopGrace + milliseconds(500));
+      EXPECT_TRUE(process_exists(outside.pid())) << "no SIGKILL for a process we do not own";
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
+#include "runtime/gateway_control.h"
 #include "runtime/status.h"
 #include "tests/support/test_support.h"
 
@@ -54,6 +56,42 @@ TEST_F(GetStatus, MessageTable) {
     if (c.gateway) gateway.emplace();
     EXPECT_EQ(to_json(get_status(case_state, case_env)), to_json(c.expect)) << c.name;
   }
+}
+
+// A recorded gateway that ends by itself after it came up: reported as what it is (Offline), not
+// as starting, and collected so no zombie stays behind. Start and Stop then find the slot empty.
+TEST_F(GetStatus, RecordedChildThatEndedIsCollected) {
+  testing::write_file(dir / "bin/uv", "", 0755);
+  testing::write_script(dir / "bin/pkill", "echo ran >> \"$HOME/pkill.log\"\n");
+  testing::write_fake_kova(dir / "bin/kova", {"--exit-after-ms", "300"});
+  testing::PacedClock clock;
+  auto started = start_gateway(state, env, clock);
+  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_EQ(started->message, "Online — desk is ready");
+  pid_t pid = state.lock().slot()->pid();
+  for (int i = 0; i < 1000 && !testing::is_zombie(pid); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(testing::is_zombie(pid));
+
+  EXPECT_EQ(to_json(get_status(state, env)), to_json({false, false, true, true, "Offline"}));
+  EXPECT_FALSE(testing::process_exists(pid)) << "collected, no zombie left";
+  EXPECT_FALSE(state.lock().slot());
+  auto stopped = stop_gateway(state, env, clock);
+  ASSERT_TRUE(stopped.ok()) << stopped.error();
+  EXPECT_EQ(stopped->message, "Offline");
+  EXPECT_FALSE(testing::file_exists(dir / "home/pkill.log")) << "nothing to end";
+}
+
+TEST_F(GetStatus, RecordedChildStillRunningStaysManaged) {
+  auto child = spawn({testing::fake_gateway_path(), {"--start-delay-ms", "600000"}}, env);
+  ASSERT_TRUE(child.ok()) << child.error();
+  state.lock().slot().emplace(std::move(child.value()));
+  EXPECT_EQ(get_status(state, env).message, "Starting…");
+  EXPECT_TRUE(state.managed());
+  auto lock = state.lock();
+  (void)lock.slot()->kill();
+  (void)lock.slot()->wait();
 }
 
 TEST_F(GetStatus, PoisonedLockReadsAsNotManaged) {

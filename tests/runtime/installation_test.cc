@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,44 @@ constexpr const char* kExitsWithError = "echo ran >> \"$HOME/ran\"; exit 3\n";
 constexpr const char* kLeavesNoUv = "echo ran >> \"$HOME/ran\"\n";
 
 bool dir_is_empty(const std::string& path) { return std::filesystem::is_empty(path); }
+
+// Processes still running whose command line names `text` (zombies have none).
+std::vector<std::string> running_with(const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string command = read_file(entry.path() / "cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (command.find(text) != std::string::npos) found.push_back(name + ": " + command);
+  }
+  return found;
+}
+
+// Fake time that leaps a minute at each pause (with a real pause of 10 ms, so the children get to
+// run) until `leap` has gone by, and then keeps real time: a deadline of many minutes comes at
+// once, and the grace after it is real, long enough for the installer's shell to clean up.
+class LeapingClock : public testing::FakeClock {
+ public:
+  explicit LeapingClock(std::chrono::milliseconds leap) : leap_left_(leap) {}
+  void sleep_for(std::chrono::milliseconds duration) override {
+    if (leap_left_ > std::chrono::milliseconds(0)) {
+      auto step = std::min<std::chrono::milliseconds>(leap_left_, std::chrono::minutes(1));
+      leap_left_ -= step;
+      advance(step);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return;
+    }
+    FakeClock::sleep_for(duration);
+    std::this_thread::sleep_for(duration);
+  }
+
+ private:
+  std::chrono::milliseconds leap_left_;
+};
+
+// Loops for good, as a download or an installer that stalls; its command line names its path.
+constexpr const char* kStalls = "while :; do sleep 1; done\n";
 
 // A temporary HOME, a tool folder on PATH and a private TMPDIR, so that a temporary file left
 // behind by the installer line shows.
@@ -118,6 +157,9 @@ TEST(InstallUv, AddressIsOneArgumentAndOnlyHttpsIsAccepted) {
   EXPECT_NE(args.find("[--proto][=https][--proto-redir][=https][--tlsv1.2]"), std::string::npos)
       << args;
   EXPECT_NE(args.find("[--fail]"), std::string::npos) << args;
+  EXPECT_NE(args.find("[--connect-timeout][30][--speed-limit][1024][--speed-time][60]"),
+            std::string::npos)
+      << args;
   EXPECT_EQ(args.find("[-k]"), std::string::npos) << args;
   EXPECT_EQ(args.find("[--insecure]"), std::string::npos) << args;
 }
@@ -238,6 +280,54 @@ TEST(InstallUv, RealCurlAgainstALocalTlsServer) {
   }
 }
 
+// A server that sends the headers and a few bytes, then nothing: curl's low-speed limit (shortened
+// here) gives the download up, and nothing is left behind.
+TEST(InstallUv, StalledDownloadGivesUp) {
+  LocalHttpsServer server;
+  Sandbox box;
+  box.env.set("CURL_CA_BUNDLE", server.certificate());
+  InstallerSource source{server.url("/stall"), ""};
+  source.low_speed_time = std::chrono::seconds(2);
+  auto began = std::chrono::steady_clock::now();
+  auto result = install_uv(box.env, source);
+  auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "uv installer exited with an error");
+  EXPECT_GE(took, std::chrono::seconds(2));
+  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_EQ(server.take_requests(), "https /stall\n");
+  EXPECT_FALSE(file_exists(box.home("ran")));
+  EXPECT_TRUE(dir_is_empty(box.dir / "tmp")) << "the partial download is removed";
+  EXPECT_EQ(running_with(box.dir.path()), std::vector<std::string>());
+}
+
+// Past its deadline the installer's whole group is ended; its shell still removes the download.
+TEST(InstallUv, DeadlineEndsTheRun) {
+  struct Case {
+    const char* name;
+    bool download_stalls;  // else the downloaded installer stalls
+  };
+  const Case cases[] = {{"download stalls", true}, {"installer stalls", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    if (c.download_stalls) {
+      write_script(box.dir / "bin/curl", kStalls);
+    } else {
+      box.write_curl(kStalls);
+    }
+    LeapingClock clock(kUvInstallerDeadline);
+    const auto start = clock.now();
+    auto result = install_uv(box.env, {}, clock);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "uv installer exited with an error");
+    EXPECT_GE(clock.now() - start, kUvInstallerDeadline);
+    EXPECT_LT(clock.now() - start, kUvInstallerDeadline + kStopGrace);
+    EXPECT_TRUE(dir_is_empty(box.dir / "tmp")) << "the downloaded script is removed";
+    EXPECT_EQ(running_with(box.dir.path()), std::vector<std::string>());
+  }
+}
+
 TEST(InstallUv, ShellThatCannotStart) {
   Sandbox box;
   box.write_curl(kInstallsUv);
@@ -264,7 +354,7 @@ std::string uv_action(Uv behaviour) {
 void write_uv(const std::string& path, Uv from_index, Uv from_git) {
   write_script(path,
                "printf '[%s]' \"$@\" >> \"$HOME/uv.log\"; echo >> \"$HOME/uv.log\"\n"
-               "s=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" >> \"$HOME/uv.streams\"\n"
+               "s=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" >> \"$HOME/uv.streams\"\n"
                "case \"$6\" in\n"
                "  'kova[recommended]') " + uv_action(from_index) + " ;;\n"
                "  *) " + uv_action(from_git) + " ;;\n"
@@ -313,10 +403,29 @@ TEST(InstallKova, TriesTheIndexThenTheRepository) {
     EXPECT_EQ(read_file(box.home("uv.log")), c.runs);
     std::string null_streams;
     for (char ch : c.runs) {
-      if (ch == '\n') null_streams += "/dev/null\n/dev/null\n";
+      if (ch == '\n') null_streams += "/dev/null\n/dev/null\n/dev/null\n";
     }
-    EXPECT_EQ(read_file(box.home("uv.streams")), null_streams) << "uv's output is discarded";
+    // Input too: in a group of its own, a read from the terminal would stop uv (SIGTTIN).
+    EXPECT_EQ(read_file(box.home("uv.streams")), null_streams) << "uv's streams are the null device";
   }
+}
+
+// Each uv run has its deadline: the group is ended, and the repository is tried after the index.
+TEST(InstallKova, DeadlineEndsEachRun) {
+  Sandbox box;
+  write_script(box.dir / "bin/uv",
+               "printf '[%s]' \"$@\" >> \"$HOME/uv.log\"; echo >> \"$HOME/uv.log\"\n" +
+                   std::string(kStalls));
+  LeapingClock clock(std::chrono::hours(24));
+  const auto start = clock.now();
+  auto result = install_kova(box.env, clock);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Install failed for " + std::string(components::kPackageFromGitPrefix) +
+                                std::string(components::kKovaGitUrl));
+  const std::string runs = read_file(box.home("uv.log"));
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 2) << runs;
+  EXPECT_GE(clock.now() - start, 2 * kUvToolInstallDeadline);
+  EXPECT_EQ(running_with(box.dir.path()), std::vector<std::string>());
 }
 
 TEST(InstallKova, WhenUvIsMissingOrCannotStart) {

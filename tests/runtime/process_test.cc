@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "runtime/os_error.h"
 #include "runtime/process.h"
@@ -140,6 +142,62 @@ TEST_F(Processes, KillWaitAndPollLifecycle) {
   ASSERT_TRUE(again.ok());
   ASSERT_TRUE(again.value().has_value());
   EXPECT_EQ(again.value()->text(), "signal: 9 (SIGKILL)") << "the status is kept";
+}
+
+// end_child gives SIGTERM its grace, falls back on SIGKILL, and never waits without a bound: a
+// process it cannot poll (here one that is not our child) is given up after the kill wait.
+TEST_F(Processes, EndChildOutcomes) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    const char* script;
+    bool our_child;
+    const char* status;  // nullptr: released unreaped
+    milliseconds at_least;
+    milliseconds below;
+  };
+  const Case cases[] = {
+      {"ends on SIGTERM", "exec sleep 30\n", true, "signal: 15 (SIGTERM)", milliseconds(0),
+       kStopGrace},
+      {"ignores SIGTERM", "trap '' TERM; exec sleep 30\n", true, "signal: 9 (SIGKILL)", kStopGrace,
+       kStopGrace + kKillWait},
+      {"cannot be polled", "sleep 30 &\necho $! > \"$HOME/pid\"\n", false, nullptr,
+       kStopGrace + kKillWait, kStopGrace + kKillWait + milliseconds(100)},
+  };
+  testing::write_file(dir / "home/.keep", "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_script(dir / "bin/child", c.script);
+    auto spawned = spawn({"child"}, env);
+    ASSERT_TRUE(spawned.ok()) << spawned.error();
+    std::optional<Child> child;
+    if (c.our_child) {
+      child.emplace(std::move(spawned.value()));
+      // Once it is sleep, the script's own trap is in place.
+      const std::string comm = "/proc/" + std::to_string(child->pid()) + "/comm";
+      for (int i = 0; i < 1000 && read_file(comm) != "sleep\n"; ++i) {
+        std::this_thread::sleep_for(milliseconds(5));
+      }
+    } else {
+      ASSERT_TRUE(spawned->wait().ok());
+      child.emplace(std::stoi(read_file(dir / "home/pid")));
+    }
+    pid_t pid = child->pid();
+    testing::PacedClock clock;
+    const auto start = clock.now();
+    auto status = end_child(*child, clock);
+    auto took = clock.now() - start;
+    if (c.status) {
+      ASSERT_TRUE(status.has_value());
+      EXPECT_EQ(status->text(), c.status);
+      EXPECT_FALSE(testing::process_exists(pid)) << "collected";
+    } else {
+      EXPECT_FALSE(status.has_value());
+      EXPECT_TRUE(testing::wait_until_gone(pid)) << "signalled all the same";
+    }
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.below);
+  }
 }
 
 TEST_F(Processes, ReleasingAHandleLeavesTheProcessRunning) {

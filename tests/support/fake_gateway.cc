@@ -3,11 +3,16 @@
 //   fake_gateway [--status N] [--mode answer|silent|garbage|close|cut|drip] [--header-delay-ms N]
 //                [--start-delay-ms N] [--exit-after-ms N] [--exit-code N] [--kill-self-after-ms N]
 //                [--ready-file PATH] [--log-file PATH [--log-times]] [--port N]
-//                [--worker] [--leave-group] [ignored words...]
+//                [--worker] [--leave-group] [--on-term drain|ignore [--drain-ms N]]
+//                [--mark-file PATH] [--helper PID_FILE] [ignored words...]
 //
 // "cut" closes in the middle of the headers; "drip" sends its answer one byte every 25 ms.
 // --worker serves from a forked child while the first process only waits, as a supervisor with
-// its workers does; --leave-group first moves the process into its parent's process group.
+// its workers does; --leave-group first moves the process into its parent's process group (with
+// --worker, only the supervisor moves, after the fork, and it stays once its worker has gone).
+// --on-term drain keeps answering for --drain-ms (500) after SIGTERM, then writes "drained" to
+// --mark-file and exits 0, as a server finishing its work does; --on-term ignore ignores SIGTERM.
+// --helper forks a helper that ignores SIGTERM, stays in the group and writes its id to PID_FILE.
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
 // which is what pkill matches on. Exits 3 with a message when the port is taken.
 #include <arpa/inet.h>
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -44,7 +50,23 @@ struct Options {
   int port = 18792;
   bool worker = false;
   bool leave_group = false;
+  std::string on_term;
+  int drain_ms = 500;
+  std::string mark_file;
+  std::string helper_pid_file;
 };
+
+volatile sig_atomic_t term_received = 0;
+
+void note_term(int) { term_received = 1; }
+
+void write_text(const std::string& path, const std::string& text) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  while (write(fd, text.data(), text.size()) < 0 && errno == EINTR) {
+  }
+  close(fd);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -145,17 +167,42 @@ int main(int argc, char** argv) {
     else if (arg == "--ready-file") options.ready_file = take();
     else if (arg == "--log-file") options.log_file = take();
     else if (arg == "--port") options.port = parse_int(take());
+    else if (arg == "--on-term") options.on_term = take();
+    else if (arg == "--drain-ms") options.drain_ms = parse_int(take());
+    else if (arg == "--mark-file") options.mark_file = take();
+    else if (arg == "--helper") options.helper_pid_file = take();
   }
   signal(SIGPIPE, SIG_IGN);
-  if (options.leave_group) setpgid(0, getpgid(getppid()));
+  if (options.on_term == "ignore") signal(SIGTERM, SIG_IGN);
+  if (options.on_term == "drain") {
+    struct sigaction action {};
+    action.sa_handler = note_term;
+    sigaction(SIGTERM, &action, nullptr);
+  }
+  if (!options.helper_pid_file.empty()) {
+    pid_t helper = fork();
+    if (helper < 0) return 4;
+    if (helper == 0) {
+      signal(SIGTERM, SIG_IGN);
+      write_text(options.helper_pid_file, std::to_string(getpid()) + "\n");
+      for (;;) pause();
+    }
+    // Only once the helper ignores SIGTERM is the gateway ready to be stopped.
+    for (int i = 0; i < 1000 && access(options.helper_pid_file.c_str(), F_OK) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  if (options.leave_group && !options.worker) setpgid(0, getpgid(getppid()));
   if (options.worker) {
     pid_t worker = fork();
     if (worker < 0) return 4;
     if (worker > 0) {
+      if (options.leave_group) setpgid(0, getpgid(getppid()));
       // The supervisor: it outlives its worker only to be killed.
       int status = 0;
       while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
       }
+      while (options.leave_group) pause();
       return 0;
     }
   }
@@ -164,9 +211,16 @@ int main(int argc, char** argv) {
   auto deadline_reached = [&](int ms) {
     return ms >= 0 && Clock::now() - started >= std::chrono::milliseconds(ms);
   };
+  std::optional<Clock::time_point> term_at;
   auto check_exit = [&] {
     if (deadline_reached(options.kill_self_after_ms)) raise(SIGKILL);
     if (deadline_reached(options.exit_after_ms)) std::exit(options.exit_code);
+    if (!term_received) return;
+    if (!term_at) term_at = Clock::now();
+    if (Clock::now() - *term_at >= std::chrono::milliseconds(options.drain_ms)) {
+      if (!options.mark_file.empty()) write_text(options.mark_file, "drained\n");
+      std::exit(0);
+    }
   };
 
   while (options.start_delay_ms > 0 && !deadline_reached(options.start_delay_ms)) {

@@ -6,6 +6,8 @@
 Listens on an ephemeral port of 127.0.0.1 with TLS (CERT, KEY) and serves:
     /install.sh  200 with the file SERVED
     /redirect    302 to /install.sh on a second, plain-HTTP port of this same server
+    /stall       200 announcing SERVED and a megabyte more, sending SERVED and then nothing, with
+                 the connection held open, as a stalled server or a silent middlebox does
     anything     404
 Every status carries SERVED as its body, so that a client which followed the plain-HTTP redirect
 or ran an error page would run the installer and show it. Each request is appended to LOG_FILE as
@@ -38,6 +40,16 @@ def main():
                     self.answer(200)
                 elif self.path == "/redirect":
                     self.answer(302, f"http://127.0.0.1:{plain.server_port}/install.sh")
+                elif self.path == "/stall":
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(len(body) + 1_000_000))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    self.wfile.flush()
+                    # Until the client gives up (or the server's lifetime ends).
+                    self.connection.settimeout(lifetime)
+                    while self.connection.recv(1):
+                        pass
                 else:
                     self.answer(404)
 

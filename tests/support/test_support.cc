@@ -128,4 +128,26 @@ bool is_zombie(pid_t pid) {
          stat[close_paren + 2] == 'Z';
 }
 
+bool wait_until_catching(pid_t pid, int signal_number) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  for (int i = 0; i < 1000; ++i) {
+    std::string status = read_file(path);
+    size_t at = status.find("SigCgt:");
+    if (at != std::string::npos &&
+        (std::stoull(status.substr(at + 7), nullptr, 16) >> (signal_number - 1)) & 1) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+bool wait_until_gone(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    if (!process_exists(pid) || is_zombie(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 }  // namespace kova::testing

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/clock.h"
@@ -53,6 +54,16 @@ class FakeClock : public Clock {
   TimePoint now_{};
 };
 
+/// Fake time that also lets a little real time pass per pause, so a real child gets to act while a
+/// wait goes round (starting up, or ending after a signal).
+class PacedClock : public FakeClock {
+ public:
+  void sleep_for(std::chrono::milliseconds duration) override {
+    FakeClock::sleep_for(duration);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+};
+
 /// Path of the fake gateway program built beside the tests.
 std::string fake_gateway_path();
 
@@ -86,5 +97,10 @@ void write_fake_kova(const std::string& path, const std::vector<std::string>& ga
 bool process_exists(pid_t pid);
 /// Whether the process is a zombie (ended, not yet reaped).
 bool is_zombie(pid_t pid);
+/// Waits up to 5 s for the process to install a handler for the signal; whether it did.
+bool wait_until_catching(pid_t pid, int signal_number);
+/// Waits up to 5 s for a process that is not ours to end (gone, or a zombie its new parent has
+/// not reaped yet); whether it did.
+bool wait_until_gone(pid_t pid);
 
 }  // namespace kova::testing
