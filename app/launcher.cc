@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/access_policy.h"
 #include "app/dispatcher.h"
 #include "app/page_recovery.h"
@@ -41,6 +43,32 @@ bool has_flag(int argc, char** argv, std::string_view flag) {
   return false;
 }
 
+std::optional<std::string> desk_option(int argc, char** argv) {
+  constexpr std::string_view kDesk = "--desk=";
+  std::optional<std::string> desk;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with(kDesk)) desk = std::string(arg.substr(kDesk.size()));
+  }
+  return desk;
+}
+
+// A desk asked for from outside the page (the desktop entry's actions) takes the page's own road:
+// open_desk through the command handler, on the worker, behind whatever runs there. Only a
+// refusal needs the user: the window comes forward with the sentence in its status line.
+void open_asked_desk(const Bridge::Handler& handler, SerialWorker& worker, std::string desk) {
+  std::string request =
+      nlohmann::json{{"command", "open_desk"}, {"args", {{"which", std::move(desk)}}}}.dump(
+          -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  worker.submit([&handler, request = std::move(request)] { return handler(request); },
+                [](Answer answer) {
+                  if (answer.ok) return;
+                  auto sentence = nlohmann::json::parse(answer.json, nullptr, false);
+                  present_window();
+                  send_notice(sentence.is_string() ? sentence.get<std::string>() : answer.json);
+                });
+}
+
 int run_launcher(int argc, char** argv, const LauncherBuild& build) {
   GatewayState state;
   Dispatcher dispatcher(state, system_environment());
@@ -50,7 +78,7 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build) {
     return dispatcher.handle(request);
   };
   if (build.wrap_handler) handler = build.wrap_handler(std::move(handler));
-  const Bridge bridge(*secret, std::move(handler));
+  const Bridge bridge(*secret, handler);
   // Commands run here, not on the window's thread, so a 45 s start never freezes the window.
   std::optional<SerialWorker> commands;
   try {
@@ -67,6 +95,10 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build) {
   options.content_policy = build.content_policy;
   options.injected_script = bridge.injected_script();
   options.automation = has_flag(argc, argv, "--automation");
+  options.desk = desk_option(argc, argv);
+  options.on_desk_asked = [&handler, &worker](std::string desk) {
+    open_asked_desk(handler, worker, std::move(desk));
+  };
   options.on_message = [&bridge, &worker](std::string message, std::string page_uri,
                                           std::function<void(std::string)> reply) {
     if (!is_page_address(page_uri)) {

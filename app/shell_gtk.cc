@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/access_policy.h"
 #include "app/bridge.h"
@@ -33,7 +34,13 @@ struct Shell {
   GdkPixbuf* icon = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // Notices wait here until the page has loaded and listens for them.
+  bool page_loaded = false;
+  std::vector<std::string> pending_notices;
 };
+
+// The one window of the process, for the calls of shell.h that take no handle.
+Shell the_shell;
 
 void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   const auto* shell = static_cast<const Shell*>(data);
@@ -160,6 +167,20 @@ void show_page_lost(Shell& shell) {
 void load_page(WebKitWebView* view) {
   std::string start = std::string(kPageOrigin) + std::string(kStartPath);
   webkit_web_view_load_uri(view, start.c_str());
+}
+
+void run_script(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_STARTED) shell->page_loaded = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  shell->page_loaded = true;
+  for (const std::string& text : shell->pending_notices) run_script(view, notice_script(text));
+  shell->pending_notices.clear();
 }
 
 // Whatever ended the web process, the window would otherwise keep its last picture, with no
@@ -311,6 +332,7 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission_state), nullptr);
   g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);
@@ -387,8 +409,8 @@ void open_window(Shell& shell) {
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
 }
 
-// The first activation opens the window; a later one comes from a second start in this session
-// and brings the window forward instead.
+// The first activation opens the window (and passes on a desk this start asked for); a later one
+// comes from a second start in this session and brings the window forward instead.
 void on_activate(GApplication*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   if (shell->window) {
@@ -396,6 +418,13 @@ void on_activate(GApplication*, gpointer data) {
     return;
   }
   open_window(*shell);
+  if (shell->options->desk) shell->options->on_desk_asked(*shell->options->desk);
+}
+
+// A later start in this session that named a desk; it asks for nothing else.
+void on_open_desk(GSimpleAction*, GVariant* desk, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->options->on_desk_asked(g_variant_get_string(desk, nullptr));
 }
 
 void on_quit(GSimpleAction*, GVariant*, gpointer data) {
@@ -415,6 +444,7 @@ GtkApplication* make_application(Shell& shell, bool unique) {
   static const GActionEntry kActions[] = {
       {"quit", on_quit, nullptr, nullptr, nullptr, {}},
       {"close", on_close, nullptr, nullptr, nullptr, {}},
+      {"open-desk", on_open_desk, "s", nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions),
                                   &shell);
@@ -440,6 +470,18 @@ bool session_bus_advertised() {
 }
 
 }  // namespace
+
+void present_window() {
+  if (the_shell.window) gtk_window_present(GTK_WINDOW(the_shell.window));
+}
+
+void send_notice(std::string text) {
+  if (the_shell.view && the_shell.page_loaded) {
+    run_script(the_shell.view, notice_script(text));
+  } else {
+    the_shell.pending_notices.push_back(std::move(text));
+  }
+}
 
 void post_to_ui(std::function<void()> task) {
   // Always through the loop: g_main_context_invoke would run the task at once, on the calling
@@ -471,7 +513,7 @@ Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
   auto icon = load_icon(options.icon_png);
   if (!icon) return Error{icon.error()};
 
-  static Shell shell;
+  Shell& shell = the_shell;
   shell.options = &options;
   shell.icon = *icon;
 
@@ -489,9 +531,15 @@ Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
   }
   if (registered && g_application_get_is_remote(application)) {
     // Another launcher runs in this session: it brings its window forward, with the startup
-    // notification id or activation token that GTK sends along, and this one ends here, having
-    // started no web process.
-    g_application_activate(application);
+    // notification id or activation token that GTK sends along, or it takes the desk asked for;
+    // this one ends here, having started no web process.
+    const std::optional<std::string>& desk = options.desk;
+    if (desk && g_utf8_validate(desk->c_str(), -1, nullptr)) {
+      g_action_group_activate_action(G_ACTION_GROUP(application), "open-desk",
+                                     g_variant_new_string(desk->c_str()));
+    } else {
+      g_application_activate(application);
+    }
     if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
       g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     }

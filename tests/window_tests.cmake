@@ -91,3 +91,13 @@ set_tests_properties(window.desktop_openbox_identity_and_quit_keys window.deskto
 set_tests_properties(window.desktop_openbox_identity_and_quit_keys window.desktop_one_instance
   window.desktop_no_session_bus window.desktop_wayland window.desktop_screen_reader
   window.desktop_right_click PROPERTIES RESOURCE_LOCK gateway_port)
+# The desktop entry's desk actions, under a private session bus: handed to a running launcher
+# (gateway up, then down), and starting one.
+add_test(NAME window.desktop_desk_to_running_launcher COMMAND ${desktop_test} desk-to-running
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
+add_test(NAME window.desktop_desk_gateway_down COMMAND ${desktop_test} desk-gateway-down
+  $<TARGET_FILE:kova_test_launcher>)
+add_test(NAME window.desktop_desk_first_start COMMAND ${desktop_test} desk-first-start
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
+set_tests_properties(window.desktop_desk_to_running_launcher window.desktop_desk_gateway_down
+  window.desktop_desk_first_start PROPERTIES LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)

@@ -10,6 +10,9 @@ compositor, and as a screen reader sees it.
     desktop_test.py wayland        LAUNCHER FAKE_GATEWAY DESKTOP_ENTRY
     desktop_test.py screen-reader  LAUNCHER
     desktop_test.py right-click    LAUNCHER TEST_LAUNCHER
+    desktop_test.py desk-to-running   LAUNCHER FAKE_GATEWAY
+    desktop_test.py desk-gateway-down TEST_LAUNCHER
+    desktop_test.py desk-first-start  LAUNCHER TEST_LAUNCHER FAKE_GATEWAY
     desktop_test.py screenshot-wayland LAUNCHER FAKE_GATEWAY OUT.png  (not a test: the README's)
 
 Run it with /usr/bin/python3: python3-pyatspi is Debian's module for that interpreter. Each test
@@ -351,6 +354,104 @@ def test_permissions(test_launcher):
         session.close()
 
 
+GATEWAY = "http://127.0.0.1:18792"
+DESKS = [("terminal", GATEWAY + "/trade/"), ("control", GATEWAY + "/control/")]
+
+
+def opened(session):
+    """The addresses handed to the stand-in default handler (the session's xdg-open)."""
+    return open(session.opened_log).read().split() if os.path.exists(session.opened_log) else []
+
+
+def start_desk_action(session, program, desk):
+    """A start as the desktop entry's action runs it, handed to the launcher already running:
+    it must end at once, with status 0."""
+    action = session.start([program, f"--desk={desk}"])
+    expect_exit(action, 0, 20)
+
+
+def test_desk_to_running_launcher(launcher, fake_gateway):
+    """A desk asked for while a launcher runs: that launcher opens it, with no second window and
+    without bringing its own forward."""
+    session = Session()
+    try:
+        check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
+        start_bus(session)
+        start_openbox(session)
+        session.start_gateway(fake_gateway)
+        app = session.start([launcher])
+        window = find_window(session)
+        wait_for("the launcher's web process", lambda: _web_processes(app.pid), 40)
+        session.x("xdotool", "windowminimize", "--sync", window)
+        for desk, address in DESKS:
+            start_desk_action(session, launcher, desk)
+            wait_for(f"{address} to be opened", lambda: opened(session)[-1:] == [address], 20)
+        time.sleep(1)
+        check(opened(session) == [address for _, address in DESKS],
+              f"handed to the browser: {opened(session)}")
+        check(not visible_kova_windows(session), "a window came forward for a desk that opened")
+        check(app.poll() is None, "the launcher ended")
+        print(f"desks opened by the running launcher: {opened(session)}")
+    finally:
+        session.close()
+
+
+def test_desk_gateway_down(test_launcher):
+    """A desk asked for while the gateway is down: the running launcher's window comes forward
+    and its page is told the sentence a desk button would get."""
+    session = Session()
+    try:
+        check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
+        start_bus(session)
+        start_openbox(session)
+        app = session.start([test_launcher, "--scenario=notice"])
+        lines = Lines(app.stdout)
+        check(json.loads(lines.expect("report ", 60)) == {"listening": 0}, "the page did not load")
+        window = find_window(session)
+        session.x("xdotool", "windowminimize", "--sync", window)
+        start_desk_action(session, test_launcher, "terminal")
+        report = json.loads(lines.expect("report ", 20))
+        check(report == {"notice": "Start Kova first"}, f"the page was told {report}")
+        wait_for("the window to come forward",
+                 lambda: visible_kova_windows(session) == [window] and
+                 active_window(session) == int(window), 10)
+        check(opened(session) == [], f"handed to the browser: {opened(session)}")
+        print(f"the page was told {report['notice']!r}, its window came forward")
+    finally:
+        session.close()
+
+
+def test_desk_first_start(launcher, test_launcher, fake_gateway):
+    """A desk asked for with no launcher running: one starts, opens the desk and stays; with the
+    gateway down its page is told why, once it has loaded."""
+    session = Session()
+    try:
+        check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
+        start_bus(session)
+        start_openbox(session)
+        app = session.start([test_launcher, "--scenario=notice", "--desk=terminal"])
+        lines = Lines(app.stdout)
+        # The refusal comes within milliseconds, long before the page has loaded: sent then, it
+        # would be lost.
+        check("listening" in json.loads(lines.expect("report ", 60)), "the page did not load")
+        report = json.loads(lines.expect("report ", 10))
+        check(report == {"notice": "Start Kova first"}, f"the page was told {report}")
+        find_window(session)
+        app.kill()
+        wait_for("its window to go", lambda: not visible_kova_windows(session), 10)
+
+        session.start_gateway(fake_gateway)
+        app = session.start([launcher, "--desk=control"])
+        wait_for("the control desk to be opened",
+                 lambda: opened(session) == [GATEWAY + "/control/"], 60)
+        find_window(session)
+        time.sleep(1)
+        check(app.poll() is None, "the launcher did not stay")
+        print(f"a first start opened {opened(session)} and stays")
+    finally:
+        session.close()
+
+
 def start_weston(session, socket_name, *extra):
     """weston drawing into memory, with its own XDG_RUNTIME_DIR; answers its log's path."""
     log = os.path.join(session.dir, "weston.log")
@@ -462,14 +563,21 @@ def test_screen_reader(launcher):
         def attributes(node):
             return dict(a.split(":", 1) for a in node.getAttributes() if ":" in a)
 
+        # With no kova installed, the page's first answer names the primary button so.
+        wanted = ["Install & Start", "Trading Terminal", "Control"]
+        last = []
+
         def seen():
-            buttons = [n.name for n in accessible_nodes(pyatspi, pyatspi.ROLE_PUSH_BUTTON)]
+            last[:] = [n.name for n in accessible_nodes(pyatspi, pyatspi.ROLE_PUSH_BUTTON)]
             status = [n for n in accessible_nodes(pyatspi, pyatspi.ROLE_STATUS_BAR)
                       if attributes(n).get("id") == "status"]
-            return (buttons, status[0]) if len(buttons) == 3 and status else None
+            return status[0] if last == wanted and status else None
 
-        buttons, status = wait_for("the page in the accessible tree", seen, 60)
-        check(buttons == ["Install & Start", "Trading Terminal", "Control"], f"buttons {buttons}")
+        try:
+            status = wait_for("the page's buttons and status line", seen, 60)
+        except Failure as failure:
+            raise Failure(f"{failure}; buttons seen last: {last}")
+        buttons = last
         found = attributes(status)
         check(found.get("live") == "polite" and found.get("atomic") == "true",
               f"the status line is no live region: {found}")
@@ -524,6 +632,8 @@ TESTS = {"openbox": test_openbox, "one-instance": test_one_instance,
          "no-session-bus": test_no_session_bus, "keys": test_keys,
          "permissions": test_permissions, "wayland": test_wayland,
          "screen-reader": test_screen_reader, "right-click": test_right_click,
+         "desk-to-running": test_desk_to_running_launcher,
+         "desk-gateway-down": test_desk_gateway_down, "desk-first-start": test_desk_first_start,
          "screenshot-wayland": screenshot_wayland}
 
 if __name__ == "__main__":

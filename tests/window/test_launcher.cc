@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/launcher.h"
 
@@ -23,15 +24,23 @@ void say(const std::string& line) {
 
 int main(int argc, char** argv) {
   std::string scenario = "bridge";
-  for (int i = 1; i < argc; ++i) {
+  // The launcher reads the rest of the command line, without our own option.
+  std::vector<char*> launcher_args;
+  for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg.starts_with("--scenario=")) scenario = arg.substr(11);
+    if (i > 0 && arg.starts_with("--scenario=")) {
+      scenario = arg.substr(11);
+    } else {
+      launcher_args.push_back(argv[i]);
+    }
   }
+  launcher_args.push_back(nullptr);
   kova::LauncherBuild build;
   // The probe page frames our own files and runs inline scripts in a srcdoc frame, which the
   // page's policy forbids; served without one, it is also what shows that the policy, not
-  // something else, stops the requests the policy test makes.
-  build.content_policy = {};
+  // something else, stops the requests the policy test makes. The notices the host sends must
+  // arrive under the page's own policy.
+  if (scenario != "notice") build.content_policy = {};
   build.wrap_handler = [scenario](kova::Bridge::Handler real) -> kova::Bridge::Handler {
     return [real, scenario](std::string_view request) -> kova::Answer {
       auto json = nlohmann::json::parse(request, nullptr, false);
@@ -54,5 +63,5 @@ int main(int argc, char** argv) {
       return real(request);
     };
   };
-  return kova::run(argc, argv, build);
+  return kova::run(static_cast<int>(launcher_args.size()) - 1, launcher_args.data(), build);
 }

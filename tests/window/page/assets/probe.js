@@ -183,6 +183,17 @@ async function keys() {
   await invoke('test_report', { loaded: location.href });
 }
 
+// What the host tells the page on its own, reported as it arrives. It may come as soon as the
+// page has loaded, before the scenario is known.
+const notices = [];
+let on_notice = (text) => notices.push(text);
+window.addEventListener('kova-notice', (event) => on_notice(event.detail));
+async function notice() {
+  await invoke('test_report', { listening: notices.length });
+  on_notice = (text) => invoke('test_report', { notice: text });
+  notices.splice(0).forEach(on_notice);
+}
+
 // "quiet": the page only loads, for tests that drive it from outside.
-const scenarios = { hygiene, permissions, keys, quiet: () => {} };
+const scenarios = { hygiene, permissions, keys, notice, quiet: () => {} };
 invoke('test_scenario').then((scenario) => (scenarios[scenario] || main)());
