@@ -45,8 +45,8 @@ struct ShellOptions {
 /// Fails, before any window shows, with the reason (for example that no display can be opened).
 Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options);
 
-/// Brings the window forward, with the activation the desktop granted this run. UI thread only;
-/// nothing happens before the window exists.
+/// Brings the window forward (deiconified, and focused where the window manager agrees). UI
+/// thread only; nothing happens before the window exists.
 void present_window();
 
 /// Hands `text` to the page as the detail of a "kova-notice" event on its window, once the page
