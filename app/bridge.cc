@@ -117,6 +117,14 @@ Answer Bridge::answer(std::string_view message) const {
   return handler_(message);
 }
 
+std::string notice_script(std::string_view text) {
+  // Invalid UTF-8 (an operating system's text in some locale) is replaced, never thrown.
+  std::string literal = nlohmann::json(std::string(text))
+                            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return "window.dispatchEvent(new CustomEvent(\"" + std::string(kNoticeEvent) +
+         "\", {detail: " + literal + "}));";
+}
+
 std::string reply_text(const Answer& answer) {
   return std::string(answer.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"value":)") +
          answer.json + "}";

@@ -46,6 +46,14 @@ class Bridge {
   Handler handler_;
 };
 
+/// The event the page listens for on its window; its detail is a string to show in the status
+/// line, as it shows a refused command's sentence.
+inline constexpr std::string_view kNoticeEvent = "kova-notice";
+
+/// The script that dispatches kNoticeEvent with `text` as its detail, the text written as a
+/// JSON string so that nothing in it can end the literal.
+std::string notice_script(std::string_view text);
+
 /// The text the injected script receives for an answer: {"ok":true|false,"value":<answer>}.
 /// The script resolves with value on ok and rejects with exactly value otherwise.
 std::string reply_text(const Answer& answer);

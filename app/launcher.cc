@@ -11,6 +11,8 @@
 #include <thread>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/access_policy.h"
 #include "app/command_line.h"
 #include "app/dispatcher.h"
@@ -36,6 +38,22 @@ int start_up_failed(const std::string& reason) {
   return 101;
 }
 
+// A desk asked for from outside the page (the desktop entry's actions) takes the page's own road:
+// open_desk through the command handler, on the worker, behind whatever runs there. Only a
+// refusal needs the user: the window comes forward with the sentence in its status line.
+void open_asked_desk(const Bridge::Handler& handler, SerialWorker& worker, std::string desk) {
+  std::string request =
+      nlohmann::json{{"command", "open_desk"}, {"args", {{"which", std::move(desk)}}}}.dump(
+          -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  worker.submit([&handler, request = std::move(request)] { return handler(request); },
+                [](Answer answer) {
+                  if (answer.ok) return;
+                  auto sentence = nlohmann::json::parse(answer.json, nullptr, false);
+                  present_window();
+                  send_notice(sentence.is_string() ? sentence.get<std::string>() : answer.json);
+                });
+}
+
 int run_launcher(int argc, char** argv, const LauncherBuild& build, const LaunchOptions& launch) {
   GatewayState state;
   Dispatcher dispatcher(state, system_environment());
@@ -45,7 +63,7 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
     return dispatcher.handle(request);
   };
   if (build.wrap_handler) handler = build.wrap_handler(std::move(handler));
-  const Bridge bridge(*secret, std::move(handler));
+  const Bridge bridge(*secret, handler);
   // Commands run here, not on the window's thread, so a 45 s start never freezes the window.
   std::optional<SerialWorker> commands;
   try {
@@ -63,6 +81,9 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
   options.injected_script = bridge.injected_script();
   options.automation = launch.automation;
   options.desk = launch.desk;
+  options.on_desk_asked = [&handler, &worker](std::string desk) {
+    open_asked_desk(handler, worker, std::move(desk));
+  };
   options.on_message = [&bridge, &worker](std::string message, std::string page_uri,
                                           std::function<void(std::string)> reply) {
     if (!is_page_address(page_uri)) {

@@ -17,10 +17,15 @@ struct ShellOptions {
   std::span<const unsigned char> icon_png;
   /// Injected into the top frame before any of the page's scripts.
   std::string injected_script;
-  /// Lets WebKitWebDriver drive the window.
+  /// Lets WebKitWebDriver drive the window. Such a run is always an instance of its own.
   bool automation = false;
-  /// The desk the command line asked for ("terminal" or "control"), if any.
+  /// A desk this start asks for ("terminal", "control"). Where a launcher already runs in the
+  /// session, it is handed to that one, and this start ends; otherwise it reaches on_desk_asked
+  /// once the window is open.
   std::optional<std::string> desk;
+  /// A desk was asked for, by this start or by a later one in the same session. Called on the
+  /// UI thread; the window is not brought forward for it.
+  std::function<void(std::string desk)> on_desk_asked;
   /// Sent as the Content-Security-Policy header of every response for the page; empty sends none.
   std::string content_policy;
   /// A message the page posted to the bridge, with the address of the top-level page that was
@@ -39,6 +44,14 @@ struct ShellOptions {
 /// Opens the main window showing our page and runs the event loop until the window closes.
 /// Fails, before any window shows, with the reason (for example that no display can be opened).
 Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options);
+
+/// Brings the window forward (deiconified, and focused where the window manager agrees). UI
+/// thread only; nothing happens before the window exists.
+void present_window();
+
+/// Hands `text` to the page as the detail of a "kova-notice" event on its window, once the page
+/// has loaded (held until then). UI thread only.
+void send_notice(std::string text);
 
 /// Queues a task on the UI thread's event loop, after those posted before it; callable from any
 /// thread. It never runs before the call returns, even where the loop is not running yet.

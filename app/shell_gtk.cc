@@ -2,10 +2,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/access_policy.h"
 #include "app/bridge.h"
@@ -27,9 +30,17 @@ constexpr GdkRGBA kPageBackground = {0x04 / 255.0, 0x06 / 255.0, 0x0a / 255.0, 1
 
 struct Shell {
   const ShellOptions* options = nullptr;
+  GtkApplication* application = nullptr;
+  GdkPixbuf* icon = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // Notices wait here until the page has loaded and listens for them.
+  bool page_loaded = false;
+  std::vector<std::string> pending_notices;
 };
+
+// The one window of the process, for the calls of shell.h that take no handle.
+Shell the_shell;
 
 void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   const auto* shell = static_cast<const Shell*>(data);
@@ -158,6 +169,20 @@ void load_page(WebKitWebView* view) {
   webkit_web_view_load_uri(view, start.c_str());
 }
 
+void run_script(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_STARTED) shell->page_loaded = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  shell->page_loaded = true;
+  for (const std::string& text : shell->pending_notices) run_script(view, notice_script(text));
+  shell->pending_notices.clear();
+}
+
 // Whatever ended the web process, the window would otherwise keep its last picture, with no
 // poll running and no button answering.
 gboolean recover_page(gpointer data) {
@@ -189,8 +214,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(KOVA_VERSION, "%u.%u.%u", &major, &minor, &micro);
   WebKitApplicationInfo* info = webkit_application_info_new();
-  // WebKitWebDriver compares this name with the session's browserName.
-  webkit_application_info_set_name(info, g_get_prgname());
+  // WebKitWebDriver compares this name with the session's browserName: the executable's name,
+  // not the application id.
+  webkit_application_info_set_name(info, KOVA_PACKAGE_NAME);
   webkit_application_info_set_version(info, static_cast<guint64>(major),
                                       static_cast<guint64>(minor), static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);
@@ -222,6 +248,54 @@ Result<GdkPixbuf*> load_icon(std::span<const unsigned char> png) {
   return icon;
 }
 
+// The page needs no permission at all. Left unanswered, a request falls to its type's default,
+// and some defaults grant (pointer lock and full screen did, after one click): refuse each
+// explicitly, whatever its type, and never show a prompt.
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// navigator.permissions.query() answers "denied" rather than "prompt": nothing will ever ask.
+gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
+  webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+  return TRUE;
+}
+
+// Full screen has no place in a fixed 420x560 window; the setting refuses the page's request,
+// and this refuses whatever else would still ask for it.
+gboolean on_enter_fullscreen(WebKitWebView*, gpointer) { return TRUE; }
+
+bool is_editing_action(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A launcher has no history: Back, Forward, Stop and Reload (which would drop the page's busy
+// state in the middle of a command) are a browser's. Only editing of a selection stays, and with
+// nothing left there is no menu at all.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* item = items; item; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    if (!is_editing_action(webkit_context_menu_item_get_stock_action(entry))) {
+      webkit_context_menu_remove(menu, entry);
+    }
+  }
+  g_list_free(items);
+  return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+}
+
 WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
   const ShellOptions& options = *shell.options;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -241,6 +315,7 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   disable_unpoliced_connections(settings);
+  webkit_settings_set_enable_fullscreen(settings, FALSE);
   // The page is static apart from a few words and one pulsing dot. Composited layers make the
   // web process repaint its two large blurred glows continuously (about 15 % of a core while
   // idle, measured under Xvfb); painting without them costs next to nothing.
@@ -257,6 +332,11 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission_state), nullptr);
+  g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   return view;
 }
 
@@ -288,7 +368,120 @@ void paint_page_background(GtkWidget* window) {
   g_object_unref(css);
 }
 
+void open_window(Shell& shell) {
+  const ShellOptions& options = *shell.options;
+  // Ephemeral: the launcher keeps no state between runs, so WebKit writes no cache, cookies or
+  // local storage of ours to disk either. It also starts with a smaller footprint.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_set_automation_allowed(context, options.automation ? TRUE : FALSE);
+  if (options.automation) {
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  }
+  std::string scheme(kPageScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_page_file, &shell, nullptr);
+  // Secure and CORS-enabled, so the page's module script and stylesheet (crossorigin) load.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  shell.view = make_view(shell, context);
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  gtk_window_set_application(window, shell.application);
+  gtk_window_set_title(window, KOVA_PRODUCT_NAME);
+  gtk_window_set_icon(window, shell.icon);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_default_size(window, kWidth, kHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(shell.view), kWidth, kHeight);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  paint_page_background(shell.window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  // The application ends with its only window.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<Shell*>(data)->window = nullptr;
+                   }),
+                   &shell);
+
+  load_page(shell.view);
+  gtk_widget_show_all(shell.window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+}
+
+// The first activation opens the window (and passes on a desk this start asked for); a later one
+// comes from a second start in this session and brings the window forward instead.
+void on_activate(GApplication*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) {
+    gtk_window_present(GTK_WINDOW(shell->window));
+    return;
+  }
+  open_window(*shell);
+  if (shell->options->desk) shell->options->on_desk_asked(*shell->options->desk);
+}
+
+// A later start in this session that named a desk; it asks for nothing else.
+void on_open_desk(GSimpleAction*, GVariant* desk, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->options->on_desk_asked(g_variant_get_string(desk, nullptr));
+}
+
+void on_quit(GSimpleAction*, GVariant*, gpointer data) {
+  g_application_quit(G_APPLICATION(static_cast<Shell*>(data)->application));
+}
+
+void on_close(GSimpleAction*, GVariant*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) gtk_widget_destroy(shell->window);
+}
+
+// Quit and Close, the standard menu's items on other systems, are keys here: Ctrl+Q and Ctrl+W.
+// With one window they end the same way, as closing the window does.
+GtkApplication* make_application(Shell& shell, bool unique) {
+  auto flags = unique ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+  GtkApplication* application = gtk_application_new(unique ? KOVA_APP_ID : nullptr, flags);
+  static const GActionEntry kActions[] = {
+      {"quit", on_quit, nullptr, nullptr, nullptr, {}},
+      {"close", on_close, nullptr, nullptr, nullptr, {}},
+      {"open-desk", on_open_desk, "s", nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions),
+                                  &shell);
+  static const char* const kQuitKeys[] = {"<Primary>q", nullptr};
+  static const char* const kCloseKeys[] = {"<Primary>w", nullptr};
+  gtk_application_set_accels_for_action(application, "app.quit", kQuitKeys);
+  gtk_application_set_accels_for_action(application, "app.close", kCloseKeys);
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), &shell);
+  return application;
+}
+
+// Whether the session announces a bus in one of the two places the freedesktop standards name.
+// Otherwise GLib would start one of its own through dbus-launch, a bus no other program of the
+// session knows: a launcher without a session bus runs alone, as it always did.
+bool session_bus_advertised() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat info {};
+  std::string socket = std::string(runtime) + "/bus";
+  return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 }  // namespace
+
+void present_window() {
+  if (the_shell.window) gtk_window_present(GTK_WINDOW(the_shell.window));
+}
+
+void send_notice(std::string text) {
+  if (the_shell.view && the_shell.page_loaded) {
+    run_script(the_shell.view, notice_script(text));
+  } else {
+    the_shell.pending_notices.push_back(std::move(text));
+  }
+}
 
 void post_to_ui(std::function<void()> task) {
   // Always through the loop: g_main_context_invoke would run the task at once, on the calling
@@ -308,57 +501,54 @@ void post_to_ui(std::function<void()> task) {
 }
 
 Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options) {
-  // The executable's name whatever it was started as: the desktop entry's StartupWMClass and
-  // WebKitWebDriver's browserName both match it.
-  g_set_prgname(KOVA_PACKAGE_NAME);
+  // The application id names the program everywhere the desktop looks: the Wayland app id (GTK 3
+  // takes it from the program name), the X11 class, and the desktop entry's file name.
+  g_set_prgname(KOVA_APP_ID);
   g_set_application_name(KOVA_PRODUCT_NAME);
   if (!gtk_init_check(&argc, &argv)) return Error{display_failure()};
+  // GDK made the class from the program name with its first letter capitalised.
+  gdk_set_program_class(KOVA_APP_ID);
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   auto icon = load_icon(options.icon_png);
   if (!icon) return Error{icon.error()};
 
-  static Shell shell;
+  Shell& shell = the_shell;
   shell.options = &options;
+  shell.icon = *icon;
 
-  // Ephemeral: the launcher keeps no state between runs, so WebKit writes no cache, cookies or
-  // local storage of ours to disk either. It also starts with a smaller footprint.
-  WebKitWebContext* context = webkit_web_context_new_ephemeral();
-  webkit_web_context_set_sandbox_enabled(context, TRUE);
-  webkit_web_context_set_automation_allowed(context, options.automation ? TRUE : FALSE);
-  if (options.automation) {
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  const bool unique = !options.automation && session_bus_advertised();
+  shell.application = make_application(shell, unique);
+  GApplication* application = G_APPLICATION(shell.application);
+  GError* error = nullptr;
+  bool registered = unique && g_application_register(application, nullptr, &error);
+  if (unique && !registered) {
+    // A bus that is there but refuses us is no reason not to start: run alone, as without one.
+    g_clear_error(&error);
+    g_object_unref(shell.application);
+    shell.application = make_application(shell, false);
+    application = G_APPLICATION(shell.application);
   }
-  std::string scheme(kPageScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_page_file, &shell, nullptr);
-  // Secure and CORS-enabled, so the page's module script and stylesheet (crossorigin) load.
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-
-  shell.view = make_view(shell, context);
-  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWindow* window = GTK_WINDOW(shell.window);
-  gtk_window_set_title(window, KOVA_PRODUCT_NAME);
-  gtk_window_set_icon(window, *icon);
-  g_object_unref(*icon);
-  gtk_window_set_resizable(window, FALSE);
-  gtk_window_set_default_size(window, kWidth, kHeight);
-  gtk_widget_set_size_request(GTK_WIDGET(shell.view), kWidth, kHeight);
-  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  paint_page_background(shell.window);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
-  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
-                     shell.window = nullptr;
-                     gtk_main_quit();
-                   }),
-                   nullptr);
-
-  load_page(shell.view);
-  gtk_widget_show_all(shell.window);
-  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
-  gtk_main();
+  if (registered && g_application_get_is_remote(application)) {
+    // Another launcher runs in this session: it brings its window forward, with the startup
+    // notification id or activation token that GTK sends along, or it takes the desk asked for;
+    // this one ends here, having started no web process.
+    const std::optional<std::string>& desk = options.desk;
+    if (desk && g_utf8_validate(desk->c_str(), -1, nullptr)) {
+      g_action_group_activate_action(G_ACTION_GROUP(application), "open-desk",
+                                     g_variant_new_string(desk->c_str()));
+    } else {
+      g_application_activate(application);
+    }
+    if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
+    // The application stays registered (and referenced) until the process ends, which follows.
+    return {};
+  }
+  // Our options were read before the shell ran; GLib sees none of them.
+  char* program_only[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  g_application_run(application, argc > 0 ? 1 : 0, program_only);
   return {};
 }
 

@@ -78,3 +78,43 @@ add_test(NAME window.stop_lets_the_gateway_finish
     $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
 set_tests_properties(window.stop_lets_the_gateway_finish PROPERTIES
   LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
+
+# The launcher on real desktops: openbox, a private session bus, weston, and a screen reader's
+# view. /usr/bin/python3 on purpose: python3-pyatspi is Debian's module for that interpreter,
+# and the Python CMake finds may be another.
+set(desktop_test /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/window/desktop_test.py)
+set(kova_desktop_entry ${PROJECT_BINARY_DIR}/packaging/${KOVA_APP_ID}.desktop)
+add_test(NAME window.desktop_openbox_identity_and_quit_keys COMMAND ${desktop_test} openbox
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway> ${kova_desktop_entry})
+add_test(NAME window.desktop_one_instance COMMAND ${desktop_test} one-instance
+  $<TARGET_FILE:kova_launcher>)
+add_test(NAME window.desktop_no_session_bus COMMAND ${desktop_test} no-session-bus
+  $<TARGET_FILE:kova_launcher>)
+add_test(NAME window.desktop_no_key_reloads_or_navigates COMMAND ${desktop_test} keys
+  $<TARGET_FILE:kova_test_launcher>)
+add_test(NAME window.desktop_permissions_refused COMMAND ${desktop_test} permissions
+  $<TARGET_FILE:kova_test_launcher>)
+add_test(NAME window.desktop_wayland COMMAND ${desktop_test} wayland
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway> ${kova_desktop_entry})
+add_test(NAME window.desktop_screen_reader COMMAND ${desktop_test} screen-reader
+  $<TARGET_FILE:kova_launcher>)
+add_test(NAME window.desktop_right_click COMMAND ${desktop_test} right-click
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher>)
+set_tests_properties(window.desktop_openbox_identity_and_quit_keys window.desktop_one_instance
+  window.desktop_no_session_bus window.desktop_no_key_reloads_or_navigates
+  window.desktop_permissions_refused window.desktop_wayland window.desktop_screen_reader
+  window.desktop_right_click PROPERTIES LABELS window TIMEOUT 180)
+# Every launcher probes the gateway's port from its page; these also run the fake gateway on it.
+set_tests_properties(window.desktop_openbox_identity_and_quit_keys window.desktop_one_instance
+  window.desktop_no_session_bus window.desktop_wayland window.desktop_screen_reader
+  window.desktop_right_click PROPERTIES RESOURCE_LOCK gateway_port)
+# The desktop entry's desk actions, under a private session bus: handed to a running launcher
+# (gateway up, then down), and starting one.
+add_test(NAME window.desktop_desk_to_running_launcher COMMAND ${desktop_test} desk-to-running
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
+add_test(NAME window.desktop_desk_gateway_down COMMAND ${desktop_test} desk-gateway-down
+  $<TARGET_FILE:kova_test_launcher>)
+add_test(NAME window.desktop_desk_first_start COMMAND ${desktop_test} desk-first-start
+  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
+set_tests_properties(window.desktop_desk_to_running_launcher window.desktop_desk_gateway_down
+  window.desktop_desk_first_start PROPERTIES LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)

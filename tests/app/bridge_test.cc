@@ -150,5 +150,30 @@ TEST(BridgeSecret, AppearsInTheInjectedScriptOnlyAsAString) {
   EXPECT_EQ(script.find('@'), std::string::npos) << "a placeholder was left";
 }
 
+// The text is the detail of the page's notice event, whatever it holds: it is written as one
+// string literal that nothing in the text can end.
+TEST(BridgeNotice, CarriesTheTextAsOneStringLiteral) {
+  const std::string prefix = "window.dispatchEvent(new CustomEvent(\"kova-notice\", {detail: ";
+  const std::string suffix = "}));";
+  struct Case {
+    std::string text;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"Start Kova first", "Start Kova first"},
+      {"\"}));alert(1);//", "\"}));alert(1);//"},
+      {"back\\slash\nnew line\u2028separator", "back\\slash\nnew line\u2028separator"},
+      {"caf\xe9 (not UTF-8)", "caf\ufffd (not UTF-8)"},
+  };
+  for (const auto& c : cases) {
+    std::string script = notice_script(c.text);
+    ASSERT_TRUE(script.starts_with(prefix) && script.ends_with(suffix)) << script;
+    auto literal = script.substr(prefix.size(), script.size() - prefix.size() - suffix.size());
+    auto detail = nlohmann::json::parse(literal, nullptr, false);
+    ASSERT_TRUE(detail.is_string()) << literal;
+    EXPECT_EQ(detail.get<std::string>(), c.detail) << literal;
+  }
+}
+
 }  // namespace
 }  // namespace kova

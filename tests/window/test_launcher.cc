@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
   build.extra_option_prefixes = {"--scenario="};
   // The probe page frames our own files and runs inline scripts in a srcdoc frame, which the
   // page's policy forbids; served without one, it is also what shows that the policy, not
-  // something else, stops the requests the policy test makes.
-  build.content_policy = {};
+  // something else, stops the requests the policy test makes. The notices the host sends must
+  // arrive under the page's own policy.
+  if (scenario != "notice") build.content_policy = {};
   build.wrap_handler = [scenario](kova::Bridge::Handler real) -> kova::Bridge::Handler {
     return [real, scenario](std::string_view request) -> kova::Answer {
       auto json = nlohmann::json::parse(request, nullptr, false);

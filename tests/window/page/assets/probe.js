@@ -111,6 +111,89 @@ async function hygiene() {
   await invoke('test_report', { start_gateway: await settle(invoke('start_gateway')) });
 }
 
+// Everything a page may ask the desktop for and ours never needs: each must be refused. Pointer
+// lock and full screen need a user gesture, so the test clicks for those.
+const within = (promise, ms) =>
+  Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve('no answer'), ms))]);
+
+async function permission_states() {
+  const states = {};
+  for (const name of ['geolocation', 'notifications', 'camera', 'microphone']) {
+    states[name] = await navigator.permissions.query({ name })
+      .then((status) => status.state, (error) => error.name);
+  }
+  return states;
+}
+
+async function permissions() {
+  const asked = { states_before: await permission_states() };
+  asked.geolocation = await new Promise((resolve) => {
+    if (!navigator.geolocation) { resolve('no api'); return; }
+    navigator.geolocation.getCurrentPosition(() => resolve('granted'),
+      (error) => resolve(error.code === error.PERMISSION_DENIED ? 'denied' : `error ${error.code}`));
+  });
+  asked.notifications = typeof Notification === 'undefined' ? 'no api'
+    : await Notification.requestPermission();
+  asked.camera_and_microphone = !navigator.mediaDevices ? 'no api'
+    : await navigator.mediaDevices.getUserMedia({ audio: true, video: true })
+      .then(() => 'granted', (error) => error.name);
+  asked.states_after = await permission_states();
+  asked.fullscreen_enabled = document.fullscreenEnabled ?? document.webkitFullscreenEnabled ?? 'no api';
+  await invoke('test_report', { permissions: asked });
+
+  const button = document.getElementById('open');
+  button.hidden = false;
+  button.addEventListener('click', async () => {
+    const gesture = {};
+    // Both asked within the click's activation, before any wait.
+    // With full screen off the call is not even there; an older prefixed one may be.
+    const request = button.requestFullscreen || button.webkitRequestFullscreen;
+    const fullscreen = !request ? 'no api' : within(Promise.resolve(request.call(button))
+      .then(() => 'granted', (error) => `refused (${error.name})`), 5000);
+    gesture.pointer_lock = await within(new Promise((resolve) => {
+      document.addEventListener('pointerlockchange',
+        () => resolve(document.pointerLockElement ? 'locked' : 'unlocked'), { once: true });
+      document.addEventListener('pointerlockerror', () => resolve('refused'), { once: true });
+      const request = button.requestPointerLock();
+      if (request && request.catch) request.catch(() => resolve('refused'));
+    }), 5000);
+    gesture.fullscreen = await fullscreen;
+    gesture.held = { pointer_lock: !!document.pointerLockElement,
+                     fullscreen: !!(document.fullscreenElement || document.webkitFullscreenElement) };
+    await invoke('test_report', { gesture });
+  }, { once: true });
+}
+
+// Keys a browser binds to reload or history: the page reports each load and each move in its
+// history. Its button reports each press, and the first goes back itself, to show that such a
+// move is seen.
+async function keys() {
+  window.addEventListener('popstate', () => invoke('test_report', { moved: location.hash }));
+  history.pushState({}, '', '#second');
+  const button = document.getElementById('open');
+  // Small, so that the test's clicks elsewhere land on the page, not on the button.
+  button.style.position = 'static';
+  button.hidden = false;
+  let presses = 0;
+  button.addEventListener('click', async (event) => {
+    presses += 1;
+    await invoke('test_report', { pressed: event.detail === 0 ? 'key' : 'pointer' });
+    if (presses === 1) history.back();
+  });
+  await invoke('test_report', { loaded: location.href });
+}
+
+// What the host tells the page on its own, reported as it arrives. It may come as soon as the
+// page has loaded, before the scenario is known.
+const notices = [];
+let on_notice = (text) => notices.push(text);
+window.addEventListener('kova-notice', (event) => on_notice(event.detail));
+async function notice() {
+  await invoke('test_report', { listening: notices.length });
+  on_notice = (text) => invoke('test_report', { notice: text });
+  notices.splice(0).forEach(on_notice);
+}
+
 // "quiet": the page only loads, for tests that drive it from outside.
-const scenarios = { hygiene, quiet: () => {} };
+const scenarios = { hygiene, permissions, keys, notice, quiet: () => {} };
 invoke('test_scenario').then((scenario) => (scenarios[scenario] || main)());
