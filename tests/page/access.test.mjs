@@ -169,7 +169,7 @@ describe("screen reader", () => {
 
   test("the status line is a polite, whole-line live region", () =>
     withLauncher(kOfflineMissing, async ({ page }) => {
-      const status = await axNode(page, "#status");
+      const status = await axNode(page, "#status-text");
       assert.equal(status.role, "status");
       assert.deepEqual([status.properties.live, status.properties.atomic], ["polite", true]);
     }));

@@ -570,7 +570,7 @@ def test_screen_reader(launcher):
         def seen():
             last[:] = [n.name for n in accessible_nodes(pyatspi, pyatspi.ROLE_PUSH_BUTTON)]
             status = [n for n in accessible_nodes(pyatspi, pyatspi.ROLE_STATUS_BAR)
-                      if attributes(n).get("id") == "status"]
+                      if attributes(n).get("id") == "status-text"]
             return status[0] if last == wanted and status else None
 
         try:
@@ -581,7 +581,10 @@ def test_screen_reader(launcher):
         found = attributes(status)
         check(found.get("live") == "polite" and found.get("atomic") == "true",
               f"the status line is no live region: {found}")
-        print(f"buttons {buttons}; the status line: {status.getRoleName()}, live "
+        # What is announced: the region's own text, the page's first answer.
+        text = status.queryText().getText(0, -1)
+        check(text == "Ready to install Kova", f"the status line reads {text!r}")
+        print(f"buttons {buttons}; the status line: {status.getRoleName()} {text!r}, live "
               f"{found.get('live')}, atomic {found.get('atomic')}")
         check(app.poll() is None, "the launcher ended")
     finally:
