@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, Session  # noqa: E402
+from window_test import Failure, Session, run_test  # noqa: E402
 
 NO_DISPLAY = ("error while running Kova launcher: cannot open a display: "
               "neither DISPLAY nor WAYLAND_DISPLAY is set\n")
@@ -64,9 +64,4 @@ def main(launcher, package, version):
 
 
 if __name__ == "__main__":
-    try:
-        main(*sys.argv[1:])
-    except Failure as failure:
-        print(f"FAIL command line: {failure}", file=sys.stderr)
-        sys.exit(1)
-    print("ok command line")
+    run_test("command line", main, sys.argv[1:])

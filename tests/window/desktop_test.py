@@ -31,8 +31,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (HEIGHT, SCREEN, WIDTH, Failure, Lines, Session, _port_open,  # noqa: E402
-                         _web_processes, check, expect_exit, find_window, window_geometry,
-                         wait_for)
+                         _web_processes, check, expect_exit, find_window, main,
+                         window_geometry, wait_for)
 
 APP_ID = "dev.zedivuv.kova"
 # No service is activated on the test's bus: what a test needs there, it starts itself.
@@ -517,7 +517,8 @@ def accessible_env(session):
 def start_accessible(session, program, *args):
     """The program with the accessibility bus of this session's bus, and pyatspi connected to it."""
     start_bus(session)
-    session.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    session.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                  start_new_session=True)
     app = subprocess.Popen([program, *args], env=accessible_env(session),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     session.processes.append(app)
@@ -640,10 +641,4 @@ TESTS = {"openbox": test_openbox, "one-instance": test_one_instance,
          "screenshot-wayland": screenshot_wayland}
 
 if __name__ == "__main__":
-    name, args = sys.argv[1], sys.argv[2:]
-    try:
-        TESTS[name](*args)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", file=sys.stderr)
-        sys.exit(1)
-    print(f"ok {name}")
+    main(TESTS)

@@ -20,8 +20,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (  # noqa: E402
-    Driven, Failure, Session, _first_status, _kill, _port_open, _press_primary, _web_processes,
-    check, close_window, find_window, process_state, wait_for, window_geometry)
+    Driven, Session, _first_status, _kill, _port_open, _press_primary, _web_processes,
+    check, close_window, find_window, process_state, run_test, wait_for, window_geometry)
 
 # Long enough to reload the page and look at it for a while, well inside the 45 s start-up wait.
 START_DELAY_MS = 20000
@@ -165,9 +165,4 @@ def test_reload_during_slow_start(launcher, fake_gateway):
 
 
 if __name__ == "__main__":
-    try:
-        test_reload_during_slow_start(*sys.argv[1:])
-    except Failure as failure:
-        print(f"FAIL reload: {failure}", file=sys.stderr)
-        sys.exit(1)
-    print("ok reload")
+    run_test("reload", test_reload_during_slow_start, sys.argv[1:])

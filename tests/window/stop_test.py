@@ -17,8 +17,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # the fixtures imported below stay out of the source tree
 sys.path.insert(0, HERE)
 
-from window_test import (Driven, Failure, Session, _first_status, _port_open,  # noqa: E402
-                         _press_primary, check, find_window, process_state, wait_for)
+from window_test import (Driven, Session, _first_status, _port_open,  # noqa: E402
+                         _press_primary, check, find_window, process_state, run_test,
+                         wait_for)
 
 DRAIN_MS = 800
 STOP_GRACE_S = 5  # kStopGrace in runtime/process.h
@@ -76,9 +77,4 @@ def test_stop_lets_the_gateway_finish(launcher, fake_gateway):
 
 
 if __name__ == "__main__":
-    try:
-        test_stop_lets_the_gateway_finish(*sys.argv[1:])
-    except Failure as failure:
-        print(f"FAIL stop: {failure}", file=sys.stderr)
-        sys.exit(1)
-    print("ok stop")
+    run_test("stop", test_stop_lets_the_gateway_finish, sys.argv[1:])

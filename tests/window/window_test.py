@@ -66,6 +66,7 @@ class Session:
         self.opened_log = os.path.join(self.dir, "opened")
         self.tool("xdg-open", f'printf "%s\\n" "$@" >> "{self.opened_log}"\n')
         self.processes = []
+        self.groups = []  # process groups to end with the session
         self.extra_env = extra_env or {}
         self.display = self.start_xvfb(screen) if display else None
 
@@ -121,6 +122,8 @@ class Session:
         process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True, **kwargs)
         self.processes.append(process)
+        if kwargs.get("start_new_session"):
+            self.groups.append(process.pid)
         return process
 
     def x(self, *argv, timeout=10):
@@ -142,6 +145,21 @@ class Session:
             if process.poll() is None:
                 process.kill()
                 process.wait()
+        # What the session's programs started in a group of their own (the accessibility bus
+        # that at-spi-bus-launcher forks, say) outlives them: it goes with its group.
+        for group in self.groups:
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        # A desktop portal reached through a session bus mounts its document store under
+        # XDG_RUNTIME_DIR; once its server has gone, the dead mount would stop the removal.
+        with open("/proc/self/mounts") as mounts:
+            for line in mounts:
+                point = line.split()[1].replace("\\040", " ")
+                if point.startswith(self.dir + "/"):
+                    subprocess.run(["umount", "-l", point], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -850,16 +868,25 @@ def screenshot(launcher, out, scale="1"):
         session.close()
 
 
+def run_test(name, test, args):
+    """Runs one scenario: "ok NAME" and status 0, or "FAIL NAME: why" and status 1."""
+    try:
+        test(*args)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print(f"ok {name}")
+
+
+def main(tests):
+    """Runs the scenario that the first argument names, with the rest as its arguments."""
+    run_test(sys.argv[1], tests[sys.argv[1]], sys.argv[2:])
+
+
 TESTS = {"no-display": test_no_display, "window": test_window, "bridge": test_bridge,
          "page-recovery": test_page_recovery, "interrupt": test_interrupt,
          "hygiene": test_hygiene, "webdriver": test_webdriver, "page": test_page,
          "screenshot": screenshot}
 
 if __name__ == "__main__":
-    name, args = sys.argv[1], sys.argv[2:]
-    try:
-        TESTS[name](*args)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", file=sys.stderr)
-        sys.exit(1)
-    print(f"ok {name}")
+    main(TESTS)
