@@ -83,16 +83,13 @@ def test_reload_during_slow_start(launcher, fake_gateway):
     launcher_pids = []
     try:
         check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
-        bin_dir = os.path.join(session.home, ".local", "bin")
-        os.makedirs(bin_dir)
         ready = os.path.join(session.dir, "gateway-ready")
         starts = os.path.join(session.home, "kova.starts")
-        session.tool("uv", "exit 0\n", bin_dir)
         # Without "kova gateway run" on its command line: a Stop elsewhere on this machine (another
         # test's, through pkill) must not end this gateway in the middle of the test.
-        session.tool("kova", f'echo $$ >> "{starts}"\n'
-                             f"exec '{fake_gateway}' --start-delay-ms {START_DELAY_MS} "
-                             f"--ready-file '{ready}'\n", bin_dir)
+        session.install_tools(f'echo $$ >> "{starts}"\n'
+                              f"exec '{fake_gateway}' --start-delay-ms {START_DELAY_MS} "
+                              f"--ready-file '{ready}'\n")
 
         page = Driven(session, launcher)
         launcher_pids = children(page.driver.pid)

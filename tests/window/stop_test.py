@@ -36,13 +36,10 @@ def test_stop_lets_the_gateway_finish(launcher, fake_gateway):
     page = None
     try:
         check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
-        bin_dir = os.path.join(session.home, ".local", "bin")
-        os.makedirs(bin_dir)
-        session.tool("uv", "exit 0\n", bin_dir)
         mark = os.path.join(session.home, "drained")
-        session.tool("kova", 'echo $$ > "$HOME/kova.pid"\n'
-                             f"exec '{fake_gateway}' --on-term drain --drain-ms {DRAIN_MS} "
-                             f"--mark-file '{mark}' kova gateway run\n", bin_dir)
+        session.install_tools('echo $$ > "$HOME/kova.pid"\n'
+                              f"exec '{fake_gateway}' --on-term drain --drain-ms {DRAIN_MS} "
+                              f"--mark-file '{mark}' kova gateway run\n")
         page = Driven(session, launcher)
         window = find_window(session)
         shown = _first_status(page)

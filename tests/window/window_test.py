@@ -77,6 +77,14 @@ class Session:
             f.write("#!/bin/sh\n" + body)
         os.chmod(path, 0o755)
 
+    def install_tools(self, kova_body):
+        """uv and kova as installed, in ~/.local/bin where the launcher looks after PATH: uv does
+        nothing, kova runs `kova_body`."""
+        bin_dir = os.path.join(self.home, ".local", "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        self.tool("uv", "exit 0\n", bin_dir)
+        self.tool("kova", kova_body, bin_dir)
+
     def start_xvfb(self, screen):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
@@ -561,12 +569,8 @@ def test_interrupt(test_launcher, fake_gateway):
     gateway_pid = None
     try:
         check(not _port_open(18792), "127.0.0.1:18792 is held by another program")
-        bin_dir = os.path.join(session.home, ".local", "bin")
-        os.makedirs(bin_dir)
-        session.tool("uv", "exit 0\n", bin_dir)
-        session.tool("kova", 'echo $$ > "$HOME/kova.pid"\n'
-                             f"exec '{fake_gateway}' --start-delay-ms 600000 kova gateway run\n",
-                     bin_dir)
+        session.install_tools('echo $$ > "$HOME/kova.pid"\n'
+                              f"exec '{fake_gateway}' --start-delay-ms 600000 kova gateway run\n")
         # A group of its own, as a shell gives each job it starts in a terminal.
         app = session.start([test_launcher, "--scenario=hygiene"], start_new_session=True)
         lines = Lines(app.stdout)
