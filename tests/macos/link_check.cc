@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "app/access_policy.h"
 #include "app/assets.h"
 #include "app/bridge.h"
+#include "app/command_line.h"
 #include "app/dispatcher.h"
 #include "app/launcher.h"
 #include "app/serial_worker.h"
@@ -30,14 +32,19 @@
 
 namespace kova {
 
-// The Cocoa shell is designed (docs/macos.md) but not written; these stand in for its two
+// The Cocoa shell is designed (docs/macos.md) but not written; these stand in for its
 // functions so that everything around it links.
 Result<void> run_shell(int&, char**&, const ShellOptions& options) {
   options.on_new_window("https://example.invalid/");
+  if (options.on_desk_asked) options.on_desk_asked("terminal");
   return Error{"no shell in the link check"};
 }
 
 void post_to_ui(std::function<void()> task) { task(); }
+
+void present_window() {}
+
+void send_notice(std::string text) { std::fputs(text.c_str(), stdout); }
 
 }  // namespace kova
 
@@ -143,6 +150,9 @@ void app_calls(int argc, char** argv) {
   use(reply_text(refused_sender()));
   use(reply_text(command_not_found("x")));
   use(reply_text(Answer::failure("no")));
+  use(notice_script("Start Kova first"));
+  const char* const args[] = {"dizi-zizeruva", "--version"};
+  use(std::holds_alternative<LaunchOptions>(parse_command_line(2, args)));
   use(dispatcher.dispatch("get_status", nlohmann::json::object()).has_value());
   {
     SerialWorker worker([](SerialWorker::Task task) { task(); });
