@@ -42,7 +42,9 @@ struct ShellOptions {
 };
 
 /// Opens the main window showing our page and runs the event loop until the window closes.
-/// Fails, before any window shows, with the reason (for example that no display can be opened).
+/// Where a launcher already runs in this session, hands it this start (it comes forward, or
+/// takes the desk asked for) and returns at once, having opened no window. Fails, before any
+/// window shows, with the reason (for example that no display can be opened).
 Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options);
 
 /// Brings the window forward (deiconified, and focused where the window manager agrees). UI
