@@ -30,9 +30,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import (HEIGHT, SCREEN, WIDTH, Failure, Lines, Session, _port_open,  # noqa: E402
-                         _web_processes, check, expect_exit, find_window, main,
-                         window_geometry, wait_for)
+from window_test import (HEIGHT, SCREEN, WIDTH, ClientMessage, Failure, Lines,  # noqa: E402
+                         Session, _port_open, _web_processes, check, expect_exit, find_window,
+                         main, window_geometry, wait_for)
 
 APP_ID = "dev.zedivuv.kova"
 # No service is activated on the test's bus: what a test needs there, it starts itself.
@@ -133,12 +133,6 @@ class StartupMessages:
         self.x11.XCloseDisplay(self.dpy)
 
     def read(self):
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                        ("pad", ctypes.c_long * 24)]
         event = ClientMessage()
         partial = b""
         while not self.stopped:
