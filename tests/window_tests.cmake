@@ -56,9 +56,10 @@ set_tests_properties(window.no_display window.size_position_and_first_status win
   window.bridge_new_windows_and_busy_close window.webdriver_session
   window.child_descriptors_and_close_while_starting
   PROPERTIES LABELS window TIMEOUT 180)
-# These probe the gateway's port: the bridge test a thousand times.
+# These probe the gateway's port: the bridge test a thousand times, the WebDriver session's real
+# page every 2.5 s (which the page-recovery test would count as polls of a page given up).
 set_tests_properties(window.size_position_and_first_status window.bridge_new_windows_and_busy_close
-  window.page_comes_back window.interrupt_spares_the_gateway
+  window.page_comes_back window.interrupt_spares_the_gateway window.webdriver_session
   window.child_descriptors_and_close_while_starting PROPERTIES RESOURCE_LOCK gateway_port)
 # The real page with no network: its faces, its content policy against a loopback listener, the
 # bridge under that policy, the keyboard's ring and reduced motion; the probe page is its control.
