@@ -54,11 +54,12 @@ class Shell {
   virtual Result<void> run(int& argc, char**& argv, const ShellOptions& options) = 0;
 
   /// Brings the window forward (deiconified, and focused where the window manager agrees). UI
-  /// thread only; nothing happens before the window exists.
+  /// thread only; nothing happens while there is no window (before it opens, after it closed).
   virtual void present() = 0;
 
   /// Hands `text` to the page as the detail of a "kova-notice" event on its window, once the
-  /// page has loaded (held until then). UI thread only.
+  /// page has loaded: held while it loads, is loaded again or its web process restarts. UI
+  /// thread only; dropped while there is no window or no page (given up) to show it.
   virtual void notify(std::string text) = 0;
 
   /// Queues a task on the UI thread's event loop, after those posted before it; callable from

@@ -5,6 +5,7 @@ add_executable(kova_window_unit_tests
   app/access_policy_test.cc
   app/assets_test.cc
   app/bridge_test.cc
+  app/display_failure_test.cc
   app/page_recovery_test.cc
   app/post_to_ui_test.cc
   app/serial_worker_test.cc
@@ -25,7 +26,9 @@ kova_embed_files(kova_test_page_assets
   KEYS index.html frame.html assets/probe.js
   ICON "${KOVA_WINDOW_ICON}")
 add_executable(kova_test_launcher window/test_launcher.cc)
-target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets)
+# GIO closes the window the way Ctrl+W does, for the test of a refusal that arrives as it closes.
+pkg_check_modules(KOVA_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets PkgConfig::KOVA_GIO)
 
 # Each starts its own Xvfb; they are few and each is bounded so a broken start fails fast.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -44,7 +44,11 @@ void paint_page_background(GtkWidget* window) {
   add_css(window, "window { background-color: #04060a; }");
 }
 
-void on_destroy(GtkWidget*, gpointer data) { static_cast<ShellState*>(data)->window = nullptr; }
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* shell = static_cast<ShellState*>(data);
+  shell->window = nullptr;
+  forget_view(*shell);
+}
 
 }  // namespace
 
@@ -99,7 +103,7 @@ void show_page_lost(ShellState& shell) {
   // The window held the only reference: removing the view destroys it, and its last picture
   // with it.
   gtk_container_remove(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-  shell.view = nullptr;
+  forget_view(shell);
   gtk_container_add(GTK_CONTAINER(shell.window), label);
   gtk_widget_show(label);
 }
