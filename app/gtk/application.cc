@@ -2,10 +2,17 @@
 // instance per session, its actions and keys, and the Shell the launcher is handed.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "app/gtk/display_failure.h"
 #include "app/gtk/main_loop.h"
 #include "app/gtk/page_channel.h"
 #include "app/gtk/shell_state.h"
@@ -14,6 +21,10 @@
 
 namespace kova::gtk {
 namespace {
+
+// How long a second start waits for the launcher already running in the session; past that it
+// opens a window of its own, as a start without a session bus does.
+constexpr std::chrono::seconds kRunningLauncherWait{3};
 
 // The first activation opens the window (and passes on a desk this start asked for); a later one
 // comes from a second start in this session and brings the window forward instead.
@@ -75,14 +86,34 @@ bool session_bus_advertised() {
   return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-std::string display_failure() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-    return "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+// Registers `application` on the session bus, and finds out whether another launcher holds the
+// name, giving up after `limit`: a launcher that is stopped or stuck never answers, and D-Bus
+// would wait 25 s for it. Every call registering makes honours the cancellable.
+bool register_within(GApplication* application, std::chrono::milliseconds limit) {
+  GCancellable* cancellable = g_cancellable_new();
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::optional<std::thread> watchdog;
+  try {
+    watchdog.emplace([&] {
+      std::unique_lock lock(mutex);
+      if (!finished.wait_for(lock, limit, [&] { return done; })) g_cancellable_cancel(cancellable);
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: wait as long as D-Bus does.
   }
-  std::string name = x11 && *x11 ? x11 : wayland;
-  return "cannot open display " + name;
+  GError* error = nullptr;
+  const bool registered = g_application_register(application, cancellable, &error) != FALSE;
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  if (watchdog) watchdog->join();
+  g_clear_error(&error);
+  g_object_unref(cancellable);
+  return registered;
 }
 
 // Another launcher runs in this session: it brings its window forward, with the startup
@@ -116,7 +147,7 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
   // takes it from the program name), the X11 class, and the desktop entry's file name.
   g_set_prgname(KOVA_APP_ID);
   g_set_application_name(KOVA_PRODUCT_NAME);
-  if (!gtk_init_check(&argc, &argv)) return Error{display_failure()};
+  if (!gtk_init_check(&argc, &argv)) return Error{display_failure(system_environment())};
   // GDK made the class from the program name with its first letter capitalised.
   gdk_set_program_class(KOVA_APP_ID);
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
@@ -129,11 +160,10 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
   const bool unique = !options.automation && session_bus_advertised();
   state_.application = make_application(state_, unique);
   GApplication* application = G_APPLICATION(state_.application);
-  GError* error = nullptr;
-  bool registered = unique && g_application_register(application, nullptr, &error);
+  const bool registered = unique && register_within(application, kRunningLauncherWait);
   if (unique && !registered) {
-    // A bus that is there but refuses us is no reason not to start: run alone, as without one.
-    g_clear_error(&error);
+    // A bus that is there but refuses us, or a launcher that does not answer, is no reason not
+    // to start: run alone, as without a bus.
     g_object_unref(state_.application);
     state_.application = make_application(state_, false);
     application = G_APPLICATION(state_.application);
