@@ -24,7 +24,7 @@ set_tests_properties(window.embedded_page PROPERTIES LABELS unit)
 kova_embed_files(kova_test_page_assets
   ROOT "${CMAKE_CURRENT_SOURCE_DIR}/window/page"
   KEYS index.html frame.html assets/probe.js
-  ICON "${KOVA_WINDOW_ICON}")
+  ICONS ${KOVA_WINDOW_ICONS})
 add_executable(kova_test_launcher window/test_launcher.cc)
 # GIO closes the window the way Ctrl+W does, for the test of a refusal that arrives as it closes.
 pkg_check_modules(KOVA_GIO REQUIRED IMPORTED_TARGET gio-2.0)

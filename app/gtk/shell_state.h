@@ -27,13 +27,16 @@ struct ShellState {
   const ShellOptions* options = nullptr;
   /// Made once in run(); stays registered until the process ends.
   GtkApplication* application = nullptr;
-  /// The window icon, read once before the window opens.
-  GdkPixbuf* icon = nullptr;
+  /// The window icon's pictures, one per size, read once before the window opens.
+  GList* icons = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool page_loaded = false;
   /// Oldest first.
   std::vector<std::string> pending_notices;
+  /// The activation token that came with the latest request from another start (empty when
+  /// it brought none), kept for the answer to that request.
+  std::string request_token;
 };
 
 /// The view is gone (the window closed, or the page was given up): nothing may reach it again.

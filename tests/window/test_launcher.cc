@@ -29,11 +29,13 @@ void say(const std::string& line) {
 // Ctrl+W does.
 class ClosingShell final : public kova::Shell {
  public:
+  void take_options(int& argc, char**& argv) override { real_.take_options(argc, argv); }
   kova::Result<void> run(int& argc, char**& argv, const kova::ShellOptions& options) override {
     return real_.run(argc, argv, options);
   }
-  void present() override { real_.present(); }
+  void present(const std::string& token) override { real_.present(token); }
   void notify(std::string text) override { real_.notify(std::move(text)); }
+  std::string launch_token() override { return real_.launch_token(); }
   void post(std::function<void()> task) override {
     if (close_before_next_.exchange(false)) {
       task = [task = std::move(task)] {
