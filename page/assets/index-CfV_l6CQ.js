@@ -53,6 +53,34 @@ function markBusy() {
   showDot("busy");
 }
 
+// Enter presses a button on every key-down, auto-repeats included, so a held Enter would press
+// Start, then Stop once the button comes back, and so on. A key counts as held from its key-down
+// to its key-up as the page saw them, rather than by KeyboardEvent.repeat: the engine derives that
+// from its own record of the last key-down, which an input method that replays key-downs can
+// leave marking a first press as a repeat, and a first press must always work.
+const heldKeys = new Set();
+
+function keyOf(event) {
+  return event.code || event.key;
+}
+
+function ignoreHeldKeys(buttons) {
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      const key = keyOf(event);
+      const held = heldKeys.has(key);
+      heldKeys.add(key);
+      const presses = event.key === "Enter" || event.key === " ";
+      if (held && presses && buttons.includes(event.target)) event.preventDefault();
+    },
+    true,
+  );
+  window.addEventListener("keyup", (event) => heldKeys.delete(keyOf(event)), true);
+  // A key released while the window did not have focus sends its key-up elsewhere.
+  window.addEventListener("blur", () => heldKeys.clear());
+}
+
 function primaryHasFocus() {
   return document.activeElement === view.primary;
 }
@@ -193,6 +221,7 @@ view.primary.addEventListener("click", onPrimaryPress);
 view.trade.addEventListener("click", () => openDesk("terminal"));
 view.control.addEventListener("click", () => openDesk("control"));
 window.addEventListener("kova-notice", onNotice);
+ignoreHeldKeys([view.primary, view.trade, view.control]);
 refreshStatus();
 // Polls do not wait for each other; a slow host answer must not stretch the cadence.
 setInterval(refreshStatus, kPollIntervalMs);
