@@ -107,6 +107,8 @@ let pendingNotice = null;
 // Set when a keyboard press of the primary button has ended: focus goes back to the button with
 // the first render that enables it again (the closing refresh's, or a later poll's if that fails).
 let focusOwed = false;
+// The status request in flight: a new one is sent only after it has answered.
+let statusRequest = null;
 
 function callHost(command, args = {}, options) {
   return window.kova.invoke(command, args, options);
@@ -148,7 +150,7 @@ function renderStatus(record) {
   }
 }
 
-async function refreshStatus() {
+async function pollStatus() {
   let record;
   try {
     record = await callHost("get_status");
@@ -159,6 +161,16 @@ async function refreshStatus() {
   // The flag is read when the answer arrives: a poll sent before a press must not
   // undo the busy look in the middle of the action.
   if (!busy) renderStatus(record);
+}
+
+// Commands run one at a time on the host, so polls sent while a long command runs would queue
+// behind it and then hold up the next press. While one is out, a refresh waits for that one
+// instead: it was sent after whatever the host was doing, so its answer is as fresh.
+function refreshStatus() {
+  statusRequest ??= pollStatus().finally(() => {
+    statusRequest = null;
+  });
+  return statusRequest;
 }
 
 async function stopSequence() {
@@ -223,5 +235,5 @@ view.control.addEventListener("click", () => openDesk("control"));
 window.addEventListener("kova-notice", onNotice);
 ignoreHeldKeys([view.primary, view.trade, view.control]);
 refreshStatus();
-// Polls do not wait for each other; a slow host answer must not stretch the cadence.
+// A tick while the previous poll is still out sends nothing.
 setInterval(refreshStatus, kPollIntervalMs);

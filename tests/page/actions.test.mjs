@@ -212,10 +212,9 @@ describe("polls during an action", () => {
     withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
       await page.clock.runFor(2500); // sent before the press
       await page.click("#btn-primary");
-      await page.clock.runFor(2500); // sent during the action
       const before = await readState(page);
-
       await bridge.resolve("get_status", kOnline);
+      await page.clock.runFor(2500); // sent during the action
       await bridge.resolve("get_status", kOnline);
       assert.deepEqual(await readState(page), before);
 
@@ -224,14 +223,21 @@ describe("polls during an action", () => {
       assert.deepEqual(await actionCommands(bridge), ["ensure_runtime", "start_gateway"]);
     }));
 
-  test("an answer sent while busy but arriving after the action is rendered", () =>
+  // The host runs one command at a time: a poll sent during the last step of an action waits
+  // behind it, and then is as fresh as any refresh sent after it.
+  test("after a long action the poll that waited is the closing refresh, and a press comes next", () =>
     withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
       await page.click("#btn-primary");
-      await page.clock.runFor(2500);
-      await bridge.reject("ensure_runtime", "no network");
-      // Oldest pending poll is the one sent during the action; the closing refresh follows it.
+      await bridge.resolve("ensure_runtime", null);
+      await page.clock.runFor(45000);
+      assert.deepEqual(await commandsOf(bridge), ["get_status", "ensure_runtime", "start_gateway", "get_status"]);
+      await bridge.resolve("start_gateway", kOnline);
+      assert.equal((await commandsOf(bridge)).length, 4, "the closing refresh asked again");
+
       await bridge.resolve("get_status", { ...kOnline, message: "" });
       assert.deepEqual(await readState(page), kOnlineLook);
+      await page.click("#btn-primary");
+      assert.deepEqual((await bridge.pending()).map((c) => c.command), ["stop_gateway"]);
     }));
 
   test("a failing poll is shown while busy without ending the busy look", () =>
