@@ -107,6 +107,12 @@ let pendingNotice = null;
 // Set when a keyboard press of the primary button has ended: focus goes back to the button with
 // the first render that enables it again (the closing refresh's, or a later poll's if that fails).
 let focusOwed = false;
+// A sentence that says why something failed, held in the status line while the host reports the
+// state it was said in: { text, dotOff, online, installed }. `online` is what the page showed when
+// the sentence came; `installed` is taken from the first record after it (null until then), since
+// an install that ran before the failure changes those flags without answering the sentence.
+// Ended by any press, by a failing poll, or by a record in another state.
+let standing = null;
 // The status request in flight: a new one is sent only after it has answered.
 let statusRequest = null;
 
@@ -135,15 +141,40 @@ function lookOf(record, isBusy) {
   };
 }
 
+function installedOf(record) {
+  return `${record?.kovaInstalled === true} ${record?.uvInstalled === true}`;
+}
+
+// Keeps `text` in the status line until a press or a change of state.
+function holdSentence(text, dotOff) {
+  standing = { text, dotOff, online, installed: null };
+}
+
+// Whether the standing sentence still fits `record`; drops it when it does not.
+function sentenceStands(record) {
+  if (standing === null) return false;
+  const installed = installedOf(record);
+  if (Boolean(record?.online) === standing.online && (standing.installed ?? installed) === installed) {
+    standing.installed = installed;
+    return true;
+  }
+  standing = null;
+  return false;
+}
+
 function renderStatus(record) {
   const look = lookOf(record, busy);
   online = look.online;
   rendered = true;
-  showLook(look);
   if (pendingNotice !== null) {
-    showStatusText(pendingNotice);
+    holdSentence(pendingNotice, false);
     pendingNotice = null;
   }
+  if (sentenceStands(record)) {
+    look.statusText = standing.text;
+    if (standing.dotOff && !busy) look.dot = "off";
+  }
+  showLook(look);
   if (focusOwed && !busy) {
     focusOwed = false;
     returnFocusToPrimary();
@@ -155,6 +186,7 @@ async function pollStatus() {
   try {
     record = await callHost("get_status");
   } catch (error) {
+    standing = null;
     showStatusText(errorText(error));
     return;
   }
@@ -178,6 +210,7 @@ async function stopSequence() {
   const record = await callHost("stop_gateway");
   setProgress("");
   renderStatus(record);
+  return record;
 }
 
 async function startSequence() {
@@ -187,6 +220,7 @@ async function startSequence() {
   const record = await callHost("start_gateway");
   setProgress("");
   renderStatus(record);
+  return record;
 }
 
 async function onPrimaryPress(event) {
@@ -195,15 +229,20 @@ async function onPrimaryPress(event) {
   // technology: that user keeps their place on the button. A pointer user's focus is left be.
   const keepPlace = event.detail === 0 && primaryHasFocus();
   busy = true;
+  standing = null;
   markBusy();
   // The last rendered record decides, not the button's label.
+  const wasOnline = online;
   try {
-    if (online) await stopSequence();
-    else await startSequence();
+    const record = wasOnline ? await stopSequence() : await startSequence();
+    // A stop that leaves the gateway answering is answered with a record, not an error, but its
+    // message is the reason the press did not work.
+    if (online === wasOnline) holdSentence(lookOf(record, false).statusText, false);
   } catch (error) {
     setProgress("");
     showStatusText(errorText(error));
     showDot("off");
+    holdSentence(errorText(error), true);
   }
   busy = false;
   focusOwed = keepPlace;
@@ -211,10 +250,12 @@ async function onPrimaryPress(event) {
 }
 
 async function openDesk(which) {
+  standing = null;
   try {
     await callHost("open_desk", { which });
   } catch (error) {
     showStatusText(errorText(error));
+    holdSentence(errorText(error), false);
   }
 }
 
@@ -222,8 +263,12 @@ async function openDesk(which) {
 // the desktop while the gateway is offline, say): shown like a refused desk press.
 function onNotice(event) {
   if (typeof event.detail !== "string") return;
-  if (rendered) showStatusText(event.detail);
-  else pendingNotice = event.detail;
+  if (!rendered) {
+    pendingNotice = event.detail;
+    return;
+  }
+  showStatusText(event.detail);
+  holdSentence(event.detail, false);
 }
 
 // --- Start-up. ---
