@@ -85,6 +85,12 @@ kova_window_test(desktop_wayland desktop wayland ${launcher} ${fake_gateway} ${k
 kova_window_test(desktop_desk_to_running_launcher desktop desk-to-running ${launcher}
   ${fake_gateway})
 kova_window_test(desktop_desk_gateway_down desktop desk-gateway-down ${test_launcher})
+kova_window_test(desktop_desk_as_window_closes desktop desk-as-window-closes ${test_launcher})
+# A desk button's press hands the browser the desktop's token: openbox on X11, sway on Wayland.
+kova_window_test(desktop_desks_in_front_x11 desktop desks-in-front-x11 ${launcher}
+  ${fake_gateway})
+kova_window_test(desktop_desks_in_front_wayland desktop desks-in-front-wayland ${launcher}
+  ${fake_gateway})
 kova_window_test(desktop_desk_first_start desktop desk-first-start ${launcher} ${test_launcher}
   ${fake_gateway})
 # What a browser brings along and the launcher must not, and a screen reader's view.

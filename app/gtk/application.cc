@@ -5,6 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
 #include "app/gtk/activation.h"
 #include "app/gtk/display_failure.h"
 #include "app/gtk/main_loop.h"
@@ -99,6 +104,14 @@ GtkApplication* make_application(ShellState& shell, bool unique) {
   return application;
 }
 
+const char* display_variable(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(display)) return "WAYLAND_DISPLAY";
+#endif
+  (void)display;
+  return "DISPLAY";
+}
+
 class GtkShell final : public Shell {
  public:
   void take_options(int& argc, char**& argv) override;
@@ -129,11 +142,14 @@ void GtkShell::take_options(int& argc, char**& argv) {
 }
 
 Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options) {
+  const char* named = gdk_get_display_arg_name();
   if (!gtk_init_check(&argc, &argv)) {
-    const char* named = gdk_get_display_arg_name();
     return Error{display_failure(system_environment(),
                                  named ? std::optional<std::string>(named) : std::nullopt)};
   }
+  // The web process and the programs the launcher starts find their display in the
+  // environment; nothing else runs yet that could read it meanwhile.
+  if (named) g_setenv(display_variable(gdk_display_get_default()), named, TRUE);
   // GDK made the class from the program name with its first letter capitalised.
   if (!class_given_) gdk_set_program_class(KOVA_APP_ID);
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);

@@ -65,7 +65,7 @@ TEST(EmbeddedPage, ReferencesNoOutsideAddress) {
 }
 
 // The desktop picks the size it shows; with only a small one it blows that up, blurred.
-TEST(EmbeddedPage, WindowIconsAreRgbaPngsFrom32To256Pixels) {
+TEST(EmbeddedPage, WindowIconsAreRgbaPngsFrom32To128Pixels) {
   std::vector<int> sizes;
   for (auto png : window_icons_png()) {
     ASSERT_GT(png.size(), 26u);
@@ -80,7 +80,7 @@ TEST(EmbeddedPage, WindowIconsAreRgbaPngsFrom32To256Pixels) {
     EXPECT_EQ(png[25], 6);
     sizes.push_back(be32(16));
   }
-  EXPECT_EQ(sizes, (std::vector<int>{32, 64, 128, 256}));
+  EXPECT_EQ(sizes, (std::vector<int>{32, 64, 128}));
 }
 
 }  // namespace
