@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "runtime/probes.h"
+#include "runtime/health_probe.h"
+#include "runtime/lookup.h"
 #include "runtime/process.h"
 
 namespace kova {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/dispatcher.h"
 #include "runtime/status.h"
 #include "tests/support/test_support.h"
 

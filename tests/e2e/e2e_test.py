@@ -4,7 +4,7 @@
     e2e_test.py SCENARIO LAUNCHER FAKE_GATEWAY [SCREENSHOT_DIR]
 
     first-start      nothing installed: install, start, open both desks, stop (the gateway drains)
-    failing-start    the gateway exits with code 1 while the launcher waits for it
+    failing-start    the gateway exits with code 1 while the launcher waits; the sentence stays
     outside-gateway  a gateway started elsewhere is shown online and ended through pkill
 
 Each scenario runs under its own Xvfb with a temporary HOME and a PATH of fake tools (curl, uv,
@@ -328,13 +328,14 @@ def failing_start(road):
     road.press("#btn-primary")
     failed = {"status": EXITED_EARLY, "dot": "off", "progress": None, "primary_disabled": True}
     wait_for("the start to fail", lambda: any(matches(r, failed) for r in road.seen()), 30)
-    road.expect("Offline after the failed start", OFFLINE, 15)
-    seen = expect_seen_in_order(road, [("Starting", STARTING), ("the early exit", failed),
-                                       ("Offline", OFFLINE)])
-    # The error stands until the closing refresh: the next text shown is the fresh record's.
-    after = [r["status"] for r in seen[next(i for i, r in enumerate(seen) if matches(r, failed)):]]
-    check(next(text for text in after if text != EXITED_EARLY) == "Offline",
-          f"after the error the status text went {after}")
+    # The sentence outlives the closing refresh and the polls after it, which find the same
+    # state: the controls come back around it.
+    stays = dict(OFFLINE, status=EXITED_EARLY)
+    road.expect("the buttons back beside the failure", stays, 15)
+    time.sleep(6)  # more than two polls
+    check(matches(road.reading(), stays), f"the failure went: {road.reading()}")
+    expect_seen_in_order(road, [("Starting", STARTING), ("the early exit", failed),
+                                ("the failure with the buttons back", stays)])
     gateway = road.gateway_pid()
     check(process_state(gateway) is None,
           f"the exited gateway {gateway} was not reaped (state {process_state(gateway)})")

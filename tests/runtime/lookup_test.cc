@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/probes.h"
+#include "runtime/lookup.h"
 #include "tests/support/test_support.h"
 
 namespace kova {

@@ -19,8 +19,4 @@ std::optional<std::string> find_executable(const components::ExecutableFacts& fa
 std::optional<std::string> kova_bin(const Environment& env = system_environment());
 std::optional<std::string> uv_bin(const Environment& env = system_environment());
 
-/// GET /health on the gateway with an 800 ms overall limit; true only for a 2xx status. Every
-/// failure (refused, timed out, garbage) is false. Safe to call from any thread.
-bool gateway_online();
-
 }  // namespace kova
