@@ -47,7 +47,7 @@ TEST_F(GetStatus, MessageTable) {
     if (c.uv) testing::write_file(case_dir / "home/.local/bin/uv", "", 0644);
     GatewayState case_state;
     // An id no process has: the slot is only a record, get_status never asks the process.
-    if (c.child) case_state.lock().slot().emplace(Child(999999));
+    if (c.child) case_state.lock().slot().emplace(Child(testing::kNoProcess));
     std::optional<FakeGateway> gateway;
     if (c.gateway) gateway.emplace();
     EXPECT_EQ(to_json(get_status(case_state, case_env)), to_json(c.expect)) << c.name;
