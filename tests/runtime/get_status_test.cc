@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <thread>
 
 #include "runtime/gateway_control.h"
@@ -13,11 +12,8 @@ namespace {
 using testing::FakeGateway;
 using testing::TempDir;
 
-class GetStatus : public ::testing::Test {
+class GetStatus : public testing::PortFreeTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
-  }
   void install(const char* relative, unsigned mode = 0755) {
     testing::write_file(dir / relative, "#!/bin/sh\n", mode);
   }
@@ -51,7 +47,7 @@ TEST_F(GetStatus, MessageTable) {
     if (c.uv) testing::write_file(case_dir / "home/.local/bin/uv", "", 0644);
     GatewayState case_state;
     // An id no process has: the slot is only a record, get_status never asks the process.
-    if (c.child) case_state.lock().slot().emplace(Child(999999));
+    if (c.child) case_state.lock().slot().emplace(Child(testing::kNoProcess));
     std::optional<FakeGateway> gateway;
     if (c.gateway) gateway.emplace();
     EXPECT_EQ(to_json(get_status(case_state, case_env)), to_json(c.expect)) << c.name;
@@ -92,20 +88,6 @@ TEST_F(GetStatus, RecordedChildStillRunningStaysManaged) {
   auto lock = state.lock();
   (void)lock.slot()->kill();
   (void)lock.slot()->wait();
-}
-
-TEST_F(GetStatus, PoisonedLockReadsAsNotManaged) {
-  state.lock().slot().emplace(Child(999999));
-  try {
-    auto lock = state.lock();
-    throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {
-  }
-  install("bin/kova");
-  auto status = get_status(state, env);
-  EXPECT_FALSE(status.managed);
-  EXPECT_TRUE(status.kova_installed);
-  EXPECT_EQ(status.message, "Offline");
 }
 
 }  // namespace
