@@ -56,7 +56,7 @@ constexpr char kShellKey[] = "kova-shell";
 
 void kova_application_before_emit(GApplication* application, GVariant* platform_data) {
   if (auto* shell = static_cast<ShellState*>(g_object_get_data(G_OBJECT(application), kShellKey))) {
-    // GTK 3 sends the token under the X11 name on Wayland too; GTK 4 under its own.
+    // Ours under its own name; GTK 3's own under the X11 name, on Wayland too.
     const char* token = nullptr;
     if (!g_variant_lookup(platform_data, "activation-token", "&s", &token)) {
       g_variant_lookup(platform_data, "desktop-startup-id", "&s", &token);
@@ -66,8 +66,21 @@ void kova_application_before_emit(GApplication* application, GVariant* platform_
   G_APPLICATION_CLASS(kova_application_parent_class)->before_emit(application, platform_data);
 }
 
+// A later start hands its request to the running launcher with the token it was launched with:
+// GTK 3 sends DESKTOP_STARTUP_ID only, and not always (not once it has taken the variable out of
+// the environment), and never XDG_ACTIVATION_TOKEN.
+void kova_application_add_platform_data(GApplication* application, GVariantBuilder* builder) {
+  G_APPLICATION_CLASS(kova_application_parent_class)->add_platform_data(application, builder);
+  auto* shell = static_cast<ShellState*>(g_object_get_data(G_OBJECT(application), kShellKey));
+  if (shell && !shell->start_token.empty()) {
+    g_variant_builder_add(builder, "{sv}", "activation-token",
+                          g_variant_new_string(shell->start_token.c_str()));
+  }
+}
+
 void kova_application_class_init(KovaApplicationClass* type) {
   G_APPLICATION_CLASS(type)->before_emit = kova_application_before_emit;
+  G_APPLICATION_CLASS(type)->add_platform_data = kova_application_add_platform_data;
 }
 
 void kova_application_init(KovaApplication*) {}
@@ -132,6 +145,16 @@ void GtkShell::take_options(int& argc, char**& argv) {
   // --name and --class, read next, may still change them.
   g_set_prgname(KOVA_APP_ID);
   g_set_application_name(KOVA_PRODUCT_NAME);
+  // The token this start was launched with, before GTK takes DESKTOP_STARTUP_ID out of the
+  // environment. It is this start's own, not for the programs it starts; no thread runs yet
+  // that could read the environment meanwhile.
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* token = g_getenv(name);
+    if (state_.start_token.empty() && token && g_utf8_validate(token, -1, nullptr)) {
+      state_.start_token = token;
+    }
+  }
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--") break;

@@ -37,6 +37,9 @@ struct ShellState {
   /// The activation token that came with the latest request from another start (empty when
   /// it brought none), kept for the answer to that request.
   std::string request_token;
+  /// The token this start was launched with (empty when none), which it hands to the launcher
+  /// already running along with its request.
+  std::string start_token;
 };
 
 /// The view is gone (the window closed, or the page was given up): nothing may reach it again.

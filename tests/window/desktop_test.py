@@ -207,9 +207,11 @@ def start_sway(session):
 
 def desks_in_front_wayland(launcher, fake_gateway):
     """On sway, a desk button's press hands the browser an xdg-activation token from the
-    compositor, as DESKTOP_STARTUP_ID too."""
+    compositor, as DESKTOP_STARTUP_ID too; a desk from the dock, the token its start came with,
+    which a Wayland desktop passes as XDG_ACTIVATION_TOKEN alone."""
     with Session(display=False) as session:
         gateway_port_free()
+        start_bus(session)
         session.start_gateway(fake_gateway)
         noted = register_browser(session)
         wayland = start_sway(session)
@@ -229,8 +231,17 @@ def desks_in_front_wayland(launcher, fake_gateway):
         token = handed.get("XDG_ACTIVATION_TOKEN", "")
         check(token and "_TIME" not in token, f"no xdg-activation token: {handed}")
         check(handed.get("DESKTOP_STARTUP_ID") == token, f"the tokens differ: {handed}")
-        check(app.poll() is None, "the launcher ended")
         print(f"the browser was handed the xdg-activation token {token}")
+
+        os.remove(noted)
+        expect_exit(session.start([launcher, "--desk=control"], extra_env=dict(
+            wayland, XDG_ACTIVATION_TOKEN="kova-dock-token")), 0, 20)
+        handed = wait_for("the browser to be started", lambda: handed_to_browser(noted), 20)
+        check(handed == {"address": GATEWAY + "/control/",
+                         "XDG_ACTIVATION_TOKEN": "kova-dock-token",
+                         "DESKTOP_STARTUP_ID": "kova-dock-token"},
+              f"from the dock, the browser was handed {handed}")
+        check(app.poll() is None, "the launcher ended")
 
 
 def desk_session(session):
