@@ -21,6 +21,7 @@
 #include "runtime/desk.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_control.h"
+#include "runtime/gateway_port.h"
 #include "runtime/gateway_state.h"
 #include "runtime/installation.h"
 #include "runtime/os_error.h"
@@ -98,6 +99,9 @@ void runtime_calls() {
     use(moved.has_ended());
     use(moved.signal(15));
     use(moved.kill());
+    ask_to_end(moved);
+    use(nothing_left(moved));
+    use(end_group(moved, clock));
     use(end_child(moved, clock).has_value());
     use(moved.wait());
   }
@@ -123,6 +127,15 @@ void runtime_calls() {
   use(stop_gateway(state, env, clock));
 
   use(uv_installer_command(InstallerSource{}).program);
+  use(port_taken(components::kGatewayPort));
+  use(free_gateway_port(clock));
+  for (pid_t pid : port_listener_pids(components::kGatewayPort)) {
+    use(process_name(pid));
+    use(process_command_line(pid));
+  }
+  use(group_has_live_members(1));
+  state.end_in_background(Child(-1), clock);
+  state.wait_for_endings();
   use(install_uv(env, InstallerSource{}, clock));
   use(install_kova(env, clock));
   use(ensure_runtime(env));

@@ -95,8 +95,17 @@ void write_fake_kova(const std::string& path, const std::vector<std::string>& ga
 
 /// Whether a process with this id exists, zombie or not (kill 0 succeeds).
 bool process_exists(pid_t pid);
+/// The process's state letter from /proc (R, S, T, Z…), or 0 when there is no such process.
+char process_state(pid_t pid);
 /// Whether the process is a zombie (ended, not yet reaped).
 bool is_zombie(pid_t pid);
+/// Waits up to 5 s for the process to reach the state; whether it did.
+bool wait_for_state(pid_t pid, char state);
+/// "PID: command line" of each process still running whose command line names `text` (zombies
+/// have none).
+std::vector<std::string> running_with(const std::string& text);
+/// The processes of the group that have not ended, read from /proc.
+std::vector<pid_t> live_group_members(pid_t pgid);
 /// Waits up to 5 s for the process to install a handler for the signal; whether it did.
 bool wait_until_catching(pid_t pid, int signal_number);
 /// Waits up to 5 s for a process that is not ours to end (gone, or a zombie its new parent has
