@@ -21,6 +21,7 @@
 #include "app/shell.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
+#include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
 #include "runtime/url_opener.h"
 
@@ -108,8 +109,11 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
 
   auto shown = run_shell(argc, argv, options);
   if (!shown) return start_up_failed(shown.error());
-  // Nothing runs at exit: a command still on the worker is abandoned, a gateway we started keeps
-  // running, and its handle is released with the process.
+  // Whichever way the launcher ends (the window closed, Ctrl+Q, a signal the shell turned into a
+  // quit), an install still running ends with it: it would run on without its deadline, beside
+  // the next launcher's. A command still on the worker is otherwise abandoned, and a gateway we
+  // started keeps running, its handle released with the process.
+  end_installs_in_flight();
   std::fflush(nullptr);
   _exit(0);
 }

@@ -24,6 +24,7 @@
 #include "runtime/gateway_port.h"
 #include "runtime/gateway_state.h"
 #include "runtime/installation.h"
+#include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
 #include "runtime/probes.h"
@@ -126,7 +127,13 @@ void runtime_calls() {
   use(start_gateway(state, env, clock, spawn));
   use(stop_gateway(state, env, clock));
 
-  use(uv_installer_command(InstallerSource{}).program);
+  use(uv_installer_command(InstallerSource{}, "/tmp/x").program);
+  {
+    InstallInFlight in_flight(1, "/tmp/x");
+    use(in_flight.recorded());
+    in_flight.finish();
+  }
+  end_installs_in_flight(clock);
   use(port_taken(components::kGatewayPort));
   use(free_gateway_port(clock));
   for (pid_t pid : port_listener_pids(components::kGatewayPort)) {
