@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dispatcher.h"
+#include "app/answer.h"
 #include "runtime/result.h"
 
 namespace kova {

@@ -33,8 +33,6 @@ std::optional<Answer> refuse_which(const nlohmann::json& args) {
 
 }  // namespace
 
-Answer Answer::failure(std::string_view sentence) { return {false, json_string(sentence)}; }
-
 Answer command_not_found(std::string_view command) {
   return Answer::failure("command " + std::string(command) + " not found");
 }

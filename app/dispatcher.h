@@ -7,21 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/answer.h"
 #include "runtime/clock.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
 
 namespace kova {
-
-/// The one answer to a page's call: success carries the result's JSON, failure a JSON string
-/// (a command's error sentence, or a refusal in our own words).
-struct Answer {
-  bool ok = false;
-  std::string json;
-
-  static Answer success(std::string json) { return {true, std::move(json)}; }
-  static Answer failure(std::string_view sentence);
-};
 
 /// Maps the page's command names to the host commands. Stateless apart from the references it is
 /// given; the caller runs it on one thread at a time.

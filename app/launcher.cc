@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -42,20 +43,22 @@ int start_up_failed(const std::string& reason) {
 // A desk asked for from outside the page (the desktop entry's actions) takes the page's own road:
 // open_desk through the command handler, on the worker, behind whatever runs there. Only a
 // refusal needs the user: the window comes forward with the sentence in its status line.
-void open_asked_desk(const Bridge::Handler& handler, SerialWorker& worker, std::string desk) {
+void open_asked_desk(const Bridge::Handler& handler, SerialWorker& worker, Shell& shell,
+                     std::string desk) {
   std::string request =
       nlohmann::json{{"command", "open_desk"}, {"args", {{"which", std::move(desk)}}}}.dump(
           -1, ' ', false, nlohmann::json::error_handler_t::replace);
   worker.submit([&handler, request = std::move(request)] { return handler(request); },
-                [](Answer answer) {
+                [&shell](Answer answer) {
                   if (answer.ok) return;
                   auto sentence = nlohmann::json::parse(answer.json, nullptr, false);
-                  present_window();
-                  send_notice(sentence.is_string() ? sentence.get<std::string>() : answer.json);
+                  shell.present();
+                  shell.notify(sentence.is_string() ? sentence.get<std::string>() : answer.json);
                 });
 }
 
 int run_launcher(int argc, char** argv, const LauncherBuild& build, const LaunchOptions& launch) {
+  Shell& shell = build.shell ? *build.shell : platform_shell();
   GatewayState state;
   Dispatcher dispatcher(state, system_environment());
   auto secret = random_secret();
@@ -68,7 +71,7 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
   // Commands run here, not on the window's thread, so a 45 s start never freezes the window.
   std::optional<SerialWorker> commands;
   try {
-    commands.emplace(post_to_ui);
+    commands.emplace([&shell](SerialWorker::Task task) { shell.post(std::move(task)); });
   } catch (const std::system_error& error) {
     return start_up_failed("unable to create the command thread: " +
                            os_error_text(error.code().value()));
@@ -82,8 +85,8 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
   options.injected_script = bridge.injected_script();
   options.automation = launch.automation;
   options.desk = launch.desk;
-  options.on_desk_asked = [&handler, &worker](std::string desk) {
-    open_asked_desk(handler, worker, std::move(desk));
+  options.on_desk_asked = [&handler, &worker, &shell](std::string desk) {
+    open_asked_desk(handler, worker, shell, std::move(desk));
   };
   options.on_message = [&bridge, &worker](std::string message, std::string page_uri,
                                           std::function<void(std::string)> reply) {
@@ -107,7 +110,7 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
   };
   options.page_lost_text = std::string(kPageLostText);
 
-  auto shown = run_shell(argc, argv, options);
+  auto shown = shell.run(argc, argv, options);
   if (!shown) return start_up_failed(shown.error());
   // Whichever way the launcher ends (the window closed, Ctrl+Q, a signal the shell turned into a
   // quit), an install still running ends with it: it would run on without its deadline, beside

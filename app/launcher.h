@@ -8,6 +8,7 @@
 #include "app/access_policy.h"
 #include "app/assets.h"
 #include "app/bridge.h"
+#include "app/shell.h"
 
 namespace kova {
 
@@ -23,6 +24,8 @@ struct LauncherBuild {
   /// Options that a test build reads itself, by prefix (e.g. "--scenario="); the command line
   /// accepts them besides its own.
   std::vector<std::string_view> extra_option_prefixes;
+  /// The window shell to run in; null runs in this platform's own.
+  Shell* shell = nullptr;
 };
 
 /// Reads the command line, then builds the application and runs its window. --version and

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/dispatcher.h"
+#include "app/answer.h"
 
 namespace kova {
 

@@ -41,22 +41,32 @@ struct ShellOptions {
   std::string page_lost_text;
 };
 
-/// Opens the main window showing our page and runs the event loop until the window closes.
-/// Where a launcher already runs in this session, hands it this start (it comes forward, or
-/// takes the desk asked for) and returns at once, having opened no window. Fails, before any
-/// window shows, with the reason (for example that no display can be opened).
-Result<void> run_shell(int& argc, char**& argv, const ShellOptions& options);
+/// The window shell as the launcher sees it: the toolkit's event loop, its one window, and the
+/// three things the launcher asks of them while they run. One per process.
+class Shell {
+ public:
+  virtual ~Shell() = default;
 
-/// Brings the window forward (deiconified, and focused where the window manager agrees). UI
-/// thread only; nothing happens before the window exists.
-void present_window();
+  /// Opens the main window showing our page and runs the event loop until the window closes.
+  /// Where a launcher already runs in this session, hands it this start (it comes forward, or
+  /// takes the desk asked for) and returns at once, having opened no window. Fails, before any
+  /// window shows, with the reason (for example that no display can be opened).
+  virtual Result<void> run(int& argc, char**& argv, const ShellOptions& options) = 0;
 
-/// Hands `text` to the page as the detail of a "kova-notice" event on its window, once the page
-/// has loaded (held until then). UI thread only.
-void send_notice(std::string text);
+  /// Brings the window forward (deiconified, and focused where the window manager agrees). UI
+  /// thread only; nothing happens before the window exists.
+  virtual void present() = 0;
 
-/// Queues a task on the UI thread's event loop, after those posted before it; callable from any
-/// thread. It never runs before the call returns, even where the loop is not running yet.
-void post_to_ui(std::function<void()> task);
+  /// Hands `text` to the page as the detail of a "kova-notice" event on its window, once the
+  /// page has loaded (held until then). UI thread only.
+  virtual void notify(std::string text) = 0;
+
+  /// Queues a task on the UI thread's event loop, after those posted before it; callable from
+  /// any thread. It never runs before the call returns, even where the loop is not running yet.
+  virtual void post(std::function<void()> task) = 0;
+};
+
+/// This platform's shell: GTK and WebKitGTK on Linux.
+Shell& platform_shell();
 
 }  // namespace kova

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "runtime/components.h"
-#include "runtime/probes.h"
+#include "runtime/health_probe.h"
 #include "runtime/url_opener.h"
 
 namespace kova {

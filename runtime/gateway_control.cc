@@ -6,7 +6,8 @@
 #include "runtime/components.h"
 #include "runtime/gateway_port.h"
 #include "runtime/installation.h"
-#include "runtime/probes.h"
+#include "runtime/health_probe.h"
+#include "runtime/lookup.h"
 
 namespace kova {
 namespace {

@@ -6,9 +6,10 @@
 
 #include <optional>
 
+#include "runtime/health_probe.h"
 #include "runtime/installs_in_flight.h"
+#include "runtime/lookup.h"
 #include "runtime/os_error.h"
-#include "runtime/probes.h"
 #include "runtime/process.h"
 
 namespace kova {

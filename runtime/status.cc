@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/probes.h"
+#include "runtime/health_probe.h"
+#include "runtime/lookup.h"
 
 namespace kova {
 

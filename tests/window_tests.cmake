@@ -27,95 +27,65 @@ kova_embed_files(kova_test_page_assets
 add_executable(kova_test_launcher window/test_launcher.cc)
 target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets)
 
-# Each starts its own Xvfb; they are few and each is bounded so a broken start fails fast.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(window_test ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/window_test.py)
+# Each scenario starts its own Xvfb; they are few and each is bounded so a broken start fails
+# fast. /usr/bin/python3 on purpose: the screen reader's scenarios need python3-pyatspi, Debian's
+# module for that interpreter, and the Python CMake finds may be another.
 add_library(kova_no_threads SHARED support/no_threads.cc)
 # Preloaded ahead of a sanitizer's runtime, it must not need that runtime itself.
 target_compile_options(kova_no_threads PRIVATE -fno-sanitize=all)
-add_test(NAME window.no_display COMMAND ${window_test} no-display $<TARGET_FILE:kova_launcher>
-  $<TARGET_FILE:kova_no_threads>)
-# The command line of the real executable, answered or refused with no display.
-add_test(NAME window.command_line COMMAND ${Python3_EXECUTABLE}
-  ${CMAKE_CURRENT_SOURCE_DIR}/window/command_line_test.py $<TARGET_FILE:kova_launcher>
-  ${KOVA_PACKAGE_NAME} ${PROJECT_VERSION})
-set_tests_properties(window.command_line PROPERTIES LABELS window TIMEOUT 120)
-add_test(NAME window.size_position_and_first_status
-  COMMAND ${window_test} window $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
-add_test(NAME window.bridge_new_windows_and_busy_close
-  COMMAND ${window_test} bridge $<TARGET_FILE:kova_test_launcher>)
-add_test(NAME window.webdriver_session COMMAND ${window_test} webdriver $<TARGET_FILE:kova_launcher>)
-add_test(NAME window.child_descriptors_and_close_while_starting
-  COMMAND ${window_test} hygiene $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
-add_test(NAME window.page_comes_back COMMAND ${window_test} page-recovery
-  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway> ${CMAKE_CURRENT_BINARY_DIR}/page-recovery)
-add_test(NAME window.interrupt_spares_the_gateway COMMAND ${window_test} interrupt
-  $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
-set_tests_properties(window.no_display window.size_position_and_first_status window.page_comes_back
-  window.interrupt_spares_the_gateway
-  window.bridge_new_windows_and_busy_close window.webdriver_session
-  window.child_descriptors_and_close_while_starting
-  PROPERTIES LABELS window TIMEOUT 180)
-# These probe the gateway's port: the bridge test a thousand times, the WebDriver session's real
-# page every 2.5 s (which the page-recovery test would count as polls of a page given up).
-set_tests_properties(window.size_position_and_first_status window.bridge_new_windows_and_busy_close
-  window.page_comes_back window.interrupt_spares_the_gateway window.webdriver_session
-  window.child_descriptors_and_close_while_starting PROPERTIES RESOURCE_LOCK gateway_port)
+set(kova_desktop_entry ${PROJECT_BINARY_DIR}/packaging/${KOVA_APP_ID}.desktop)
+set(launcher $<TARGET_FILE:kova_launcher>)
+set(test_launcher $<TARGET_FILE:kova_test_launcher>)
+set(fake_gateway $<TARGET_FILE:fake_gateway>)
+
+# kova_window_test(NAME FILE SCENARIO [NO_PORT] [TIMEOUT s] ARGS...): window/FILE_test.py
+# SCENARIO ARGS... as the test window.NAME. Every launcher probes the gateway's port from its
+# page, so all but the NO_PORT ones share that port's lock.
+function(kova_window_test name file scenario)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "NO_PORT" "TIMEOUT" "")
+  add_test(NAME window.${name} COMMAND /usr/bin/python3
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/${file}_test.py ${scenario} ${arg_UNPARSED_ARGUMENTS})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 180)
+  endif()
+  set_tests_properties(window.${name} PROPERTIES LABELS window TIMEOUT ${arg_TIMEOUT}
+    ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+  if(NOT arg_NO_PORT)
+    set_tests_properties(window.${name} PROPERTIES RESOURCE_LOCK gateway_port)
+  endif()
+endfunction()
+
+# Start-up: the command line and failures with no display, Ctrl-C in the terminal.
+kova_window_test(no_display startup no-display NO_PORT ${launcher}
+  $<TARGET_FILE:kova_no_threads> ${KOVA_PACKAGE_NAME} ${PROJECT_VERSION})
+kova_window_test(interrupt_spares_the_gateway startup interrupt ${test_launcher} ${fake_gateway})
+# The window: as the desktop sees it, its keys, and what its children inherit.
+kova_window_test(identity_first_status_and_closing window window ${launcher} ${fake_gateway}
+  ${kova_desktop_entry})
+kova_window_test(child_descriptors_and_close_while_starting window hygiene ${test_launcher}
+  ${fake_gateway})
+# The bridge inside WebKit, a thousand probes of the port among its calls.
+kova_window_test(bridge_new_windows_and_busy_close bridge bridge ${test_launcher})
 # The real page with no network: its faces, its content policy against a loopback listener, the
 # bridge under that policy, the keyboard's ring and reduced motion; the probe page is its control.
-add_test(NAME window.page_faces_policy_and_keyboard
-  COMMAND ${window_test} page $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher>)
-set_tests_properties(window.page_faces_policy_and_keyboard PROPERTIES
-  LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
+kova_window_test(page_faces_policy_and_keyboard page page ${launcher} ${test_launcher})
+kova_window_test(page_comes_back page recovery ${launcher} ${fake_gateway}
+  ${CMAKE_CURRENT_BINARY_DIR}/page-recovery)
 # A page loaded again in the middle of a slow start: its button waits for that start's answer.
-add_test(NAME window.reloaded_page_waits_for_the_running_start
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/reload_test.py
-    $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
-set_tests_properties(window.reloaded_page_waits_for_the_running_start PROPERTIES
-  LABELS window TIMEOUT 240 RESOURCE_LOCK gateway_port)
-# Stop pressed in the real window against a gateway that drains after SIGTERM: the real signals.
-add_test(NAME window.stop_lets_the_gateway_finish
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/stop_test.py
-    $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
-set_tests_properties(window.stop_lets_the_gateway_finish PROPERTIES
-  LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
-
-# The launcher on real desktops: openbox, a private session bus, weston, and a screen reader's
-# view. /usr/bin/python3 on purpose: python3-pyatspi is Debian's module for that interpreter,
-# and the Python CMake finds may be another.
-set(desktop_test /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/window/desktop_test.py)
-set(kova_desktop_entry ${PROJECT_BINARY_DIR}/packaging/${KOVA_APP_ID}.desktop)
-add_test(NAME window.desktop_openbox_identity_and_quit_keys COMMAND ${desktop_test} openbox
-  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway> ${kova_desktop_entry})
-add_test(NAME window.desktop_one_instance COMMAND ${desktop_test} one-instance
-  $<TARGET_FILE:kova_launcher>)
-add_test(NAME window.desktop_no_session_bus COMMAND ${desktop_test} no-session-bus
-  $<TARGET_FILE:kova_launcher>)
-add_test(NAME window.desktop_no_key_reloads_or_navigates COMMAND ${desktop_test} keys
-  $<TARGET_FILE:kova_test_launcher>)
-add_test(NAME window.desktop_permissions_refused COMMAND ${desktop_test} permissions
-  $<TARGET_FILE:kova_test_launcher>)
-add_test(NAME window.desktop_wayland COMMAND ${desktop_test} wayland
-  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway> ${kova_desktop_entry})
-add_test(NAME window.desktop_screen_reader COMMAND ${desktop_test} screen-reader
-  $<TARGET_FILE:kova_launcher>)
-add_test(NAME window.desktop_right_click COMMAND ${desktop_test} right-click
-  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher>)
-set_tests_properties(window.desktop_openbox_identity_and_quit_keys window.desktop_one_instance
-  window.desktop_no_session_bus window.desktop_no_key_reloads_or_navigates
-  window.desktop_permissions_refused window.desktop_wayland window.desktop_screen_reader
-  window.desktop_right_click PROPERTIES LABELS window TIMEOUT 180)
-# Every launcher probes the gateway's port from its page; these also run the fake gateway on it.
-set_tests_properties(window.desktop_openbox_identity_and_quit_keys window.desktop_one_instance
-  window.desktop_no_session_bus window.desktop_wayland window.desktop_screen_reader
-  window.desktop_right_click PROPERTIES RESOURCE_LOCK gateway_port)
-# The desktop entry's desk actions, under a private session bus: handed to a running launcher
-# (gateway up, then down), and starting one.
-add_test(NAME window.desktop_desk_to_running_launcher COMMAND ${desktop_test} desk-to-running
-  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>)
-add_test(NAME window.desktop_desk_gateway_down COMMAND ${desktop_test} desk-gateway-down
-  $<TARGET_FILE:kova_test_launcher>)
-add_test(NAME window.desktop_desk_first_start COMMAND ${desktop_test} desk-first-start
-  $<TARGET_FILE:kova_launcher> $<TARGET_FILE:kova_test_launcher> $<TARGET_FILE:fake_gateway>)
-set_tests_properties(window.desktop_desk_to_running_launcher window.desktop_desk_gateway_down
-  window.desktop_desk_first_start PROPERTIES LABELS window TIMEOUT 180 RESOURCE_LOCK gateway_port)
+kova_window_test(reloaded_page_waits_for_the_running_start page reload TIMEOUT 240 ${launcher}
+  ${fake_gateway})
+# The desktop: one instance under a private session bus, none without one, Wayland, and the
+# desktop entry's desk actions (handed to a running launcher, gateway up then down; starting one).
+kova_window_test(desktop_one_instance desktop one-instance ${launcher})
+kova_window_test(desktop_no_session_bus desktop no-session-bus ${launcher})
+kova_window_test(desktop_wayland desktop wayland ${launcher} ${fake_gateway} ${kova_desktop_entry})
+kova_window_test(desktop_desk_to_running_launcher desktop desk-to-running ${launcher}
+  ${fake_gateway})
+kova_window_test(desktop_desk_gateway_down desktop desk-gateway-down ${test_launcher})
+kova_window_test(desktop_desk_first_start desktop desk-first-start ${launcher} ${test_launcher}
+  ${fake_gateway})
+# What a browser brings along and the launcher must not, and a screen reader's view.
+kova_window_test(desktop_no_key_reloads_or_navigates browser keys NO_PORT ${test_launcher})
+kova_window_test(desktop_permissions_refused browser permissions NO_PORT ${test_launcher})
+kova_window_test(desktop_right_click browser right-click ${launcher} ${test_launcher})
+kova_window_test(desktop_screen_reader browser screen-reader ${launcher})

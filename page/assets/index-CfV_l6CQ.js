@@ -53,6 +53,34 @@ function markBusy() {
   showDot("busy");
 }
 
+// Enter presses a button on every key-down, auto-repeats included, so a held Enter would press
+// Start, then Stop once the button comes back, and so on. A key counts as held from its key-down
+// to its key-up as the page saw them, rather than by KeyboardEvent.repeat: the engine derives that
+// from its own record of the last key-down, which an input method that replays key-downs can
+// leave marking a first press as a repeat, and a first press must always work.
+const heldKeys = new Set();
+
+function keyOf(event) {
+  return event.code || event.key;
+}
+
+function ignoreHeldKeys(buttons) {
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      const key = keyOf(event);
+      const held = heldKeys.has(key);
+      heldKeys.add(key);
+      const presses = event.key === "Enter" || event.key === " ";
+      if (held && presses && buttons.includes(event.target)) event.preventDefault();
+    },
+    true,
+  );
+  window.addEventListener("keyup", (event) => heldKeys.delete(keyOf(event)), true);
+  // A key released while the window did not have focus sends its key-up elsewhere.
+  window.addEventListener("blur", () => heldKeys.clear());
+}
+
 function primaryHasFocus() {
   return document.activeElement === view.primary;
 }
@@ -79,6 +107,14 @@ let pendingNotice = null;
 // Set when a keyboard press of the primary button has ended: focus goes back to the button with
 // the first render that enables it again (the closing refresh's, or a later poll's if that fails).
 let focusOwed = false;
+// A sentence that says why something failed, held in the status line while the host reports the
+// state it was said in: { text, dotOff, online, installed }. `online` is what the page showed when
+// the sentence came; `installed` is taken from the first record after it (null until then), since
+// an install that ran before the failure changes those flags without answering the sentence.
+// Ended by any press, by a failing poll, or by a record in another state.
+let standing = null;
+// The status request in flight: a new one is sent only after it has answered.
+let statusRequest = null;
 
 function callHost(command, args = {}, options) {
   return window.kova.invoke(command, args, options);
@@ -105,26 +141,52 @@ function lookOf(record, isBusy) {
   };
 }
 
+function installedOf(record) {
+  return `${record?.kovaInstalled === true} ${record?.uvInstalled === true}`;
+}
+
+// Keeps `text` in the status line until a press or a change of state.
+function holdSentence(text, dotOff) {
+  standing = { text, dotOff, online, installed: null };
+}
+
+// Whether the standing sentence still fits `record`; drops it when it does not.
+function sentenceStands(record) {
+  if (standing === null) return false;
+  const installed = installedOf(record);
+  if (Boolean(record?.online) === standing.online && (standing.installed ?? installed) === installed) {
+    standing.installed = installed;
+    return true;
+  }
+  standing = null;
+  return false;
+}
+
 function renderStatus(record) {
   const look = lookOf(record, busy);
   online = look.online;
   rendered = true;
-  showLook(look);
   if (pendingNotice !== null) {
-    showStatusText(pendingNotice);
+    holdSentence(pendingNotice, false);
     pendingNotice = null;
   }
+  if (sentenceStands(record)) {
+    look.statusText = standing.text;
+    if (standing.dotOff && !busy) look.dot = "off";
+  }
+  showLook(look);
   if (focusOwed && !busy) {
     focusOwed = false;
     returnFocusToPrimary();
   }
 }
 
-async function refreshStatus() {
+async function pollStatus() {
   let record;
   try {
     record = await callHost("get_status");
   } catch (error) {
+    standing = null;
     showStatusText(errorText(error));
     return;
   }
@@ -133,11 +195,22 @@ async function refreshStatus() {
   if (!busy) renderStatus(record);
 }
 
+// Commands run one at a time on the host, so polls sent while a long command runs would queue
+// behind it and then hold up the next press. While one is out, a refresh waits for that one
+// instead: it was sent after whatever the host was doing, so its answer is as fresh.
+function refreshStatus() {
+  statusRequest ??= pollStatus().finally(() => {
+    statusRequest = null;
+  });
+  return statusRequest;
+}
+
 async function stopSequence() {
   setProgress("Stopping…");
   const record = await callHost("stop_gateway");
   setProgress("");
   renderStatus(record);
+  return record;
 }
 
 async function startSequence() {
@@ -147,6 +220,7 @@ async function startSequence() {
   const record = await callHost("start_gateway");
   setProgress("");
   renderStatus(record);
+  return record;
 }
 
 async function onPrimaryPress(event) {
@@ -155,15 +229,20 @@ async function onPrimaryPress(event) {
   // technology: that user keeps their place on the button. A pointer user's focus is left be.
   const keepPlace = event.detail === 0 && primaryHasFocus();
   busy = true;
+  standing = null;
   markBusy();
   // The last rendered record decides, not the button's label.
+  const wasOnline = online;
   try {
-    if (online) await stopSequence();
-    else await startSequence();
+    const record = wasOnline ? await stopSequence() : await startSequence();
+    // A stop that leaves the gateway answering is answered with a record, not an error, but its
+    // message is the reason the press did not work.
+    if (online === wasOnline) holdSentence(lookOf(record, false).statusText, false);
   } catch (error) {
     setProgress("");
     showStatusText(errorText(error));
     showDot("off");
+    holdSentence(errorText(error), true);
   }
   busy = false;
   focusOwed = keepPlace;
@@ -171,10 +250,12 @@ async function onPrimaryPress(event) {
 }
 
 async function openDesk(which) {
+  standing = null;
   try {
     await callHost("open_desk", { which });
   } catch (error) {
     showStatusText(errorText(error));
+    holdSentence(errorText(error), false);
   }
 }
 
@@ -182,8 +263,12 @@ async function openDesk(which) {
 // the desktop while the gateway is offline, say): shown like a refused desk press.
 function onNotice(event) {
   if (typeof event.detail !== "string") return;
-  if (rendered) showStatusText(event.detail);
-  else pendingNotice = event.detail;
+  if (!rendered) {
+    pendingNotice = event.detail;
+    return;
+  }
+  showStatusText(event.detail);
+  holdSentence(event.detail, false);
 }
 
 // --- Start-up. ---
@@ -193,6 +278,7 @@ view.primary.addEventListener("click", onPrimaryPress);
 view.trade.addEventListener("click", () => openDesk("terminal"));
 view.control.addEventListener("click", () => openDesk("control"));
 window.addEventListener("kova-notice", onNotice);
+ignoreHeldKeys([view.primary, view.trade, view.control]);
 refreshStatus();
-// Polls do not wait for each other; a slow host answer must not stretch the cadence.
+// A tick while the previous poll is still out sends nothing.
 setInterval(refreshStatus, kPollIntervalMs);

@@ -41,8 +41,8 @@ TEST(EmbeddedPage, HoldsExactlyWhatThePageReferences) {
     table.insert(std::string(file.key));
   }
   EXPECT_EQ(table, referenced_keys());
-  for (const char* key : {"/assets/index-CfV_l6CQ.js", "/assets/index-tYPgzh0L.css",
-                          "/assets/mask-CqjHkV6E.png", "/assets/fonts.css",
+  // The sets above are not equal by accident: the page, its font sheet and its faces are there.
+  for (const char* key : {"/index.html", "/assets/fonts.css",
                           "/assets/fonts/michroma-latin-400-normal.woff2",
                           "/assets/fonts/sora-latin-600-normal.woff2"}) {
     EXPECT_TRUE(table.contains(key)) << key;

@@ -12,9 +12,10 @@ namespace {
 // The worker's replies must reach the page on the UI thread, whether or not the loop is running
 // at the moment they are posted.
 TEST(PostToUi, QueuesOnTheLoopEvenWhenNoLoopRuns) {
+  Shell& shell = platform_shell();
   std::vector<int> ran;
-  post_to_ui([&] { ran.push_back(1); });
-  std::thread other([&] { post_to_ui([&] { ran.push_back(2); }); });
+  shell.post([&] { ran.push_back(1); });
+  std::thread other([&] { shell.post([&] { ran.push_back(2); }); });
   other.join();
   EXPECT_TRUE(ran.empty()) << "a task ran on the thread that posted it";
   for (int i = 0; i < 100 && ran.size() < 2; ++i) g_main_context_iteration(nullptr, FALSE);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/dispatcher.h"
 #include "runtime/status.h"
 #include "tests/support/test_support.h"
 

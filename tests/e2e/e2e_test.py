@@ -3,10 +3,9 @@
 
     e2e_test.py SCENARIO LAUNCHER FAKE_GATEWAY [SCREENSHOT_DIR]
 
-    first-start          nothing installed: install, start, open both desks, stop
-    failing-start        the gateway exits with code 1 while the launcher waits for it
-    outside-gateway      a gateway started elsewhere is shown online and ended through pkill
-    close-while-running  closing the window leaves the launcher's gateway running
+    first-start      nothing installed: install, start, open both desks, stop (the gateway drains)
+    failing-start    the gateway exits with code 1 while the launcher waits; the sentence stays
+    outside-gateway  a gateway started elsewhere is shown online and ended through pkill
 
 Each scenario runs under its own Xvfb with a temporary HOME and a PATH of fake tools (curl, uv,
 kova, xdg-open, the fake gateway) before /usr/bin:/bin, so sh, pkill and the like are the
@@ -21,18 +20,12 @@ import signal
 import subprocess
 import sys
 import time
-import urllib.request
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.dont_write_bytecode = True  # the helpers imported below stay out of the source tree
-sys.path.insert(0, os.path.join(HERE, "..", "window"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from harness import (GATEWAY, GATEWAY_PORT, HEIGHT, WIDTH, Driven, Failure, Session,  # noqa: E402
+                     check, children, gateway_port_free, port_open, process_stat,
+                     process_state, read, running, wait_for)
 
-from webdriver import Browser, WebDriverError, stop_driver  # noqa: E402
-from window_test import (HEIGHT, WIDTH, Failure, Session, _free_port, _port_open,  # noqa: E402
-                         check, close_window, find_window, process_state, wait_for)
-
-PORT = 18792
-GATEWAY = f"http://127.0.0.1:{PORT}"
 UV_TOOL_INSTALL = "tool install --python 3.12 --force kova[recommended]"
 
 # What the page shows. A state lists only what the test holds the page to; `progress` is None
@@ -98,11 +91,6 @@ def matches(reading, state):
     return all(reading.get(key) == value for key, value in state.items())
 
 
-def health_status():
-    with urllib.request.urlopen(GATEWAY + "/health", timeout=5) as response:
-        return response.status
-
-
 def become_subreaper():
     """Orphans of the launcher (its gateway, once it exits) become our children, so we can reap
     them instead of leaving that to whatever runs as process 1 in a container."""
@@ -114,37 +102,31 @@ class Road:
     """One launcher in its window with fake tools, driven through WebKitWebDriver."""
 
     def __init__(self, launcher, fake_gateway, shots, installed, gateway_options=""):
-        check(not _port_open(PORT),
-              f"127.0.0.1:{PORT} is already in use by another program; the end-to-end tests "
-              "start their own gateway there and need the port free")
+        gateway_port_free()
         self.shots = shots
         self.session = Session()
-        self.driver = None
-        self.browser = None
+        self.page = None
         try:
             self._write_tools(launcher, fake_gateway, gateway_options)
             if installed:
                 self._install_now()
-            self._start_window()
+            # WebKitWebDriver starts the launcher through launcher.sh, which notes its process id
+            # and exit status, which the driver would otherwise keep to itself.
+            self.page = Driven(self.session, self.path("launcher.sh"))
+            self.page.run(RECORDER)
         except BaseException:
             self.close()
             raise
 
     def path(self, name):
-        return os.path.join(self.session.dir, name)
+        return self.session.path(name)
 
     def _write_tools(self, launcher, fake_gateway, gateway_options):
         s, served = self.session, self.path("served")
         os.makedirs(served)
         os.symlink(fake_gateway, os.path.join(s.tools, "fake_gateway"))
         with open(self.path("gateway.options"), "w") as f:
-            f.write(gateway_options)
-
-        def script(path, body):
-            with open(path, "w") as f:
-                f.write("#!/bin/sh\n" + body)
-            os.chmod(path, 0o755)
-
+            f.write(gateway_options.format(dir=s.dir))
         # The "download": whatever address the launcher asks for, the installer below arrives.
         s.tool("curl", 'while [ $# -gt 0 ]; do\n'
                        '  case "$1" in --output) out=$2; shift ;; --url) url=$2; shift ;; esac\n'
@@ -152,25 +134,22 @@ class Road:
                        'done\n'
                        f'printf "%s\\n" "$url" >> "{self.path("curl.log")}"\n'
                        f'cat "{served}/install.sh" > "$out"\n')
-        script(f"{served}/install.sh",
-               'mkdir -p "$HOME/.local/bin"\n'
-               f'cp "{served}/uv" "$HOME/.local/bin/uv" && chmod 755 "$HOME/.local/bin/uv"\n')
-        script(f"{served}/uv",
-               f'printf "%s\\n" "$*" >> "{self.path("uv.log")}"\n'
-               'sleep 1.5\n'
-               f'[ "$*" = "{UV_TOOL_INSTALL}" ] || exit 2\n'
-               f'cp "{served}/kova" "$HOME/.local/bin/kova" && chmod 755 "$HOME/.local/bin/kova"\n')
-        script(f"{served}/kova",
-               '[ "$1 $2" = "gateway run" ] || exit 2\n'
-               f'echo $$ > "{self.path("gateway.pid")}"\n'
-               f'exec fake_gateway $(cat "{self.path("gateway.options")}") kova gateway run\n')
-        # WebKitWebDriver starts the launcher; this stand-in in between notes its process id and
-        # exit status, which the driver would otherwise keep to itself.
-        script(self.path("launcher.sh"),
-               f'"{launcher}" "$@" &\n'
-               f'echo $! > "{self.path("launcher.pid")}"\n'
-               'wait $!\n'
-               f'echo $? > "{self.path("launcher.status")}"\n')
+        s.tool("install.sh", 'mkdir -p "$HOME/.local/bin"\n'
+                             f'cp "{served}/uv" "$HOME/.local/bin/uv" && '
+                             'chmod 755 "$HOME/.local/bin/uv"\n', served)
+        s.tool("uv", f'printf "%s\\n" "$*" >> "{self.path("uv.log")}"\n'
+                     'sleep 1.5\n'
+                     f'[ "$*" = "{UV_TOOL_INSTALL}" ] || exit 2\n'
+                     f'cp "{served}/kova" "$HOME/.local/bin/kova" && '
+                     'chmod 755 "$HOME/.local/bin/kova"\n', served)
+        s.tool("kova", '[ "$1 $2" = "gateway run" ] || exit 2\n'
+                       f'echo $$ > "{self.path("gateway.pid")}"\n'
+                       f'exec fake_gateway $(cat "{self.path("gateway.options")}") '
+                       'kova gateway run\n', served)
+        s.tool("launcher.sh", f'"{launcher}" "$@" &\n'
+                              f'echo $! > "{self.path("launcher.pid")}"\n'
+                              'wait $!\n'
+                              f'echo $? > "{self.path("launcher.status")}"\n', s.dir)
 
     def _install_now(self):
         bin_dir = os.path.join(self.session.home, ".local", "bin")
@@ -178,23 +157,13 @@ class Road:
         for name in ("uv", "kova"):
             shutil.copy(self.path(f"served/{name}"), bin_dir)
 
-    def _start_window(self):
-        port = _free_port()
-        self.driver = self.session.start(["WebKitWebDriver", f"--port={port}"])
-        driver_url = f"http://127.0.0.1:{port}"
-        wait_for("WebKitWebDriver to listen", lambda: _port_open(port), 15)
-        self.browser = Browser(driver_url, self.path("launcher.sh"), ["--automation"], timeout=90)
-        wait_for("the launcher page", lambda: self.browser.current_url().startswith("kova://app/"),
-                 60)
-        self.browser.run(RECORDER)
-
     # --- reading and driving the page ---
 
     def reading(self):
-        return self.browser.run(f"return ({SNAPSHOT})();")
+        return self.page.run(f"return ({SNAPSHOT})();")
 
     def seen(self):
-        return self.browser.run("return window.__e2eSeen;")
+        return self.page.run("return window.__e2eSeen;")
 
     def expect(self, name, state, timeout=30):
         deadline = time.monotonic() + timeout
@@ -209,7 +178,7 @@ class Road:
             time.sleep(0.05)
 
     def press(self, selector):
-        self.browser.click(selector)
+        self.page.click(selector)
 
     def screenshot(self, name):
         if not self.shots:
@@ -217,11 +186,13 @@ class Road:
         # WebKit takes a screenshot at the next repaint, and a page painted without composited
         # layers (as the launcher paints it) makes none while idle, so the request would hang.
         # A one-pixel, all but transparent animation keeps repaints coming meanwhile.
-        self.browser.run(TICK_ON)
+        self.page.run(TICK_ON)
         try:
-            png = self.browser.screenshot(os.path.join(self.shots, f"{name}.png"))
+            png = self.page.screenshot()
         finally:
-            self.browser.run(TICK_OFF)
+            self.page.run(TICK_OFF)
+        with open(os.path.join(self.shots, f"{name}.png"), "wb") as f:
+            f.write(png)
         check(png[:8] == b"\x89PNG\r\n\x1a\n", f"screenshot {name} is not a PNG")
         size = (int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big"))
         check(size == (WIDTH, HEIGHT), f"screenshot {name} is {size}, not the window's size")
@@ -229,11 +200,10 @@ class Road:
     # --- what happened outside the page ---
 
     def lines(self, name):
-        path = self.path(name)
-        return open(path).read().splitlines() if os.path.exists(path) else []
+        return read(self.path(name)).splitlines()
 
     def opened(self):
-        return self.lines("opened")
+        return self.session.opened()
 
     def launcher_pid(self):
         return int(self.lines("launcher.pid")[0])
@@ -248,21 +218,19 @@ class Road:
     def start_outside_gateway(self):
         """A gateway started from a terminal: the launcher has no record of it."""
         gateway = self.session.start(["fake_gateway", "kova", "gateway", "run"])
-        wait_for("the gateway started outside", lambda: _port_open(PORT), 10)
+        wait_for("the gateway started outside", lambda: port_open(GATEWAY_PORT), 10)
         return gateway
 
     def close(self):
-        if self.browser and self.launcher_status() is None:
-            self.browser.quit()
-        if self.driver:
-            stop_driver(self.driver)
+        if self.page:
+            self.page.close()
         for name in ("launcher.pid", "gateway.pid"):
             for line in self.lines(name):
-                _kill_and_reap(int(line))
+                kill_and_reap(int(line))
         self.session.close()
 
 
-def _kill_and_reap(pid):
+def kill_and_reap(pid):
     try:
         os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
@@ -286,24 +254,10 @@ def reap_orphans(timeout=10):
         if pid:
             continue
         if time.monotonic() > deadline:
-            for child in _children():
-                _kill_and_reap(child)
+            for child in children(os.getpid()):
+                kill_and_reap(child)
             return
         time.sleep(0.05)
-
-
-def _children():
-    me = os.getpid()
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    if int(f.read().rsplit(")", 1)[1].split()[1]) == me:
-                        found.append(int(entry))
-            except (FileNotFoundError, ProcessLookupError):
-                pass
-    return found
 
 
 def expect_seen_in_order(road, steps):
@@ -318,6 +272,10 @@ def expect_seen_in_order(road, steps):
 
 
 # --- the scenarios ---------------------------------------------------------------------------
+
+DRAIN_MS = 800  # how long the first start's gateway goes on answering after SIGTERM
+STOP_GRACE_S = 5  # kStopGrace in runtime/process.h
+
 
 def first_start(road):
     road.expect("Ready to install", READY_TO_INSTALL, 60)
@@ -335,27 +293,34 @@ def first_start(road):
     check(len(road.lines("curl.log")) == 1, f"curl ran {road.lines('curl.log')}")
     check(road.lines("uv.log") == [UV_TOOL_INSTALL], f"uv ran with {road.lines('uv.log')}")
     gateway = road.gateway_pid()
-    check(process_state(gateway) not in (None, "Z"), "the started gateway is not running")
-    with open(f"/proc/{gateway}/stat") as f:
-        parent = int(f.read().rsplit(")", 1)[1].split()[1])
-    check(parent == road.launcher_pid(), "the gateway is not the launcher's own child")
+    check(running(gateway), "the started gateway is not running")
+    check(process_stat(gateway)[1] == road.launcher_pid(),
+          "the gateway is not the launcher's own child")
 
     road.press("#btn-trade")
-    wait_for("the trading desk to be opened", lambda: road.opened(), 15)
+    wait_for("the trading desk to be opened", road.opened, 15)
     road.press("#btn-control")
     wait_for("the control desk to be opened", lambda: len(road.opened()) >= 2, 15)
     check(road.opened() == [f"{GATEWAY}/trade/", f"{GATEWAY}/control/"],
           f"handed to the browser: {road.opened()}")
     road.expect("Online after opening the desks", ONLINE, 5)
 
+    # Stop asks the gateway to finish (SIGTERM) and waits as long as it drains, not the grace.
+    pressed = time.monotonic()
     road.press("#btn-primary")
     road.expect("Offline after Stop", OFFLINE, 30)
+    took = time.monotonic() - pressed
     road.screenshot("offline")
     expect_seen_in_order(road, [("Online", ONLINE), ("Stopping", STOPPING),
                                 ("Offline", OFFLINE)])
+    check(read(road.path("drained")) == "drained\n",
+          "the gateway did not get SIGTERM and finish: no mark")
     check(process_state(gateway) is None,
           f"the stopped gateway {gateway} is still there (state {process_state(gateway)})")
-    check(not _port_open(PORT), "something still answers on the gateway's port after Stop")
+    check(not port_open(GATEWAY_PORT), "something still answers on the gateway's port after Stop")
+    check(DRAIN_MS / 1000 <= took < STOP_GRACE_S,
+          f"Offline {took:.2f} s after Stop, for a gateway draining {DRAIN_MS} ms")
+    print(f"Stop of a gateway draining for {DRAIN_MS} ms: Offline {took:.2f} s after the press")
 
 
 def failing_start(road):
@@ -363,13 +328,14 @@ def failing_start(road):
     road.press("#btn-primary")
     failed = {"status": EXITED_EARLY, "dot": "off", "progress": None, "primary_disabled": True}
     wait_for("the start to fail", lambda: any(matches(r, failed) for r in road.seen()), 30)
-    road.expect("Offline after the failed start", OFFLINE, 15)
-    seen = expect_seen_in_order(road, [("Starting", STARTING), ("the early exit", failed),
-                                       ("Offline", OFFLINE)])
-    # The error stands until the closing refresh: the next text shown is the fresh record's.
-    after = [r["status"] for r in seen[next(i for i, r in enumerate(seen) if matches(r, failed)):]]
-    check(next(text for text in after if text != EXITED_EARLY) == "Offline",
-          f"after the error the status text went {after}")
+    # The sentence outlives the closing refresh and the polls after it, which find the same
+    # state: the controls come back around it.
+    stays = dict(OFFLINE, status=EXITED_EARLY)
+    road.expect("the buttons back beside the failure", stays, 15)
+    time.sleep(6)  # more than two polls
+    check(matches(road.reading(), stays), f"the failure went: {road.reading()}")
+    expect_seen_in_order(road, [("Starting", STARTING), ("the early exit", failed),
+                                ("the failure with the buttons back", stays)])
     gateway = road.gateway_pid()
     check(process_state(gateway) is None,
           f"the exited gateway {gateway} was not reaped (state {process_state(gateway)})")
@@ -388,28 +354,13 @@ def outside_gateway(road):
     check(code == -signal.SIGTERM, f"the outside gateway ended with {code}, not by pkill's SIGTERM")
 
 
-def close_while_running(road):
-    road.expect("Offline", OFFLINE, 60)
-    road.press("#btn-primary")
-    road.expect("Online", ONLINE, 30)
-    gateway = road.gateway_pid()
-
-    window = find_window(road.session)
-    close_window(road.session.display, window)
-    wait_for("the launcher to exit after its window closed",
-             lambda: road.launcher_status() is not None, 10)
-    check(road.launcher_status() == 0, f"the launcher exited with {road.launcher_status()}")
-    check(process_state(gateway) not in (None, "Z"), "the gateway ended with the launcher")
-    check(health_status() == 200, "the gateway does not answer /health after the launcher left")
-
-
 SCENARIOS = {
     # name: (scenario, kova and uv installed before the launcher starts, fake gateway options)
-    "first-start": (first_start, False, "--start-delay-ms 2000"),
+    "first-start": (first_start, False, "--start-delay-ms 2000 --on-term drain "
+                                        f"--drain-ms {DRAIN_MS} --mark-file {{dir}}/drained"),
     "failing-start": (failing_start, True,
                       "--exit-after-ms 300 --exit-code 1 --start-delay-ms 5000"),
     "outside-gateway": (outside_gateway, True, ""),
-    "close-while-running": (close_while_running, True, ""),
 }
 
 if __name__ == "__main__":
@@ -428,7 +379,7 @@ if __name__ == "__main__":
         finally:
             road.close()
             reap_orphans()
-    except (Failure, WebDriverError) as failure:
+    except Failure as failure:
         print(f"FAIL {name}: {failure}", file=sys.stderr)
         sys.exit(1)
     print(f"ok {name} ({time.monotonic() - started:.1f} s)")

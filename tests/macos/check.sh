@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Compiles every source of runtime/ and app/ except those named for another platform or toolkit
-# (*_linux.cc, *_gtk.cc) for macOS on arm64 and x86_64, against the macOS C library headers that
-# Zig ships, and links them with link_check.cc into a program that is never run. A call that
-# macOS lacks fails the compile (file, line and name) or the link (name and calling file). It
-# also reads the bundle's Info.plist as configured by the build.
+# Compiles every source of runtime/ and app/ except those named for another platform (*_linux.cc)
+# and the GTK shell in app/gtk/, for macOS on arm64 and x86_64, against the macOS C library
+# headers that Zig ships, and links them with link_check.cc into a program that is never run. A
+# call that macOS lacks fails the compile (file, line and name) or the link (name and calling
+# file). It also reads the bundle's Info.plist as configured by the build.
 #
 #   tests/macos/check.sh BUILD_DIR     (a built dev build: build/dev; after npm ci)
 #
@@ -75,7 +75,7 @@ flags=(-std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conve
 sources=()
 for source in "$root"/runtime/*.cc "$root"/app/*.cc; do
   case "$source" in
-    *_linux.cc | *_gtk.cc) ;;
+    *_linux.cc) ;;
     *) sources+=("${source#"$root"/}") ;;
   esac
 done

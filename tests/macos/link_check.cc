@@ -27,26 +27,32 @@
 #include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
-#include "runtime/probes.h"
+#include "runtime/health_probe.h"
+#include "runtime/lookup.h"
 #include "runtime/process.h"
 #include "runtime/status.h"
 #include "runtime/url_opener.h"
 
 namespace kova {
 
-// The Cocoa shell is designed (docs/macos.md) but not written; these stand in for its
-// functions so that everything around it links.
-Result<void> run_shell(int&, char**&, const ShellOptions& options) {
-  options.on_new_window("https://example.invalid/");
-  if (options.on_desk_asked) options.on_desk_asked("terminal");
-  return Error{"no shell in the link check"};
+// The Cocoa shell is designed (docs/macos.md) but not written; this stands in for it so that
+// everything around it links.
+class LinkCheckShell final : public Shell {
+ public:
+  Result<void> run(int&, char**&, const ShellOptions& options) override {
+    options.on_new_window("https://example.invalid/");
+    if (options.on_desk_asked) options.on_desk_asked("terminal");
+    return Error{"no shell in the link check"};
+  }
+  void present() override {}
+  void notify(std::string text) override { std::fputs(text.c_str(), stdout); }
+  void post(std::function<void()> task) override { task(); }
+};
+
+Shell& platform_shell() {
+  static LinkCheckShell shell;
+  return shell;
 }
-
-void post_to_ui(std::function<void()> task) { task(); }
-
-void present_window() {}
-
-void send_notice(std::string text) { std::fputs(text.c_str(), stdout); }
 
 }  // namespace kova
 

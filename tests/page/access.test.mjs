@@ -67,6 +67,42 @@ describe("keyboard", () => {
       assert.deepEqual(desks, ["terminal", "control"]);
     }));
 
+  // Holding a key sends key-downs marked as repeats until its key-up; Enter presses on each.
+  test("a held Enter presses Start once, not Stop when the button comes back; a fresh press does", () =>
+    withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
+      const actions = async () => (await bridge.calls()).map((c) => c.command).filter((c) => c !== "get_status");
+      await page.keyboard.press("Tab");
+      await page.keyboard.down("Enter");
+      await bridge.resolve("ensure_runtime", null);
+      await page.keyboard.down("Enter");
+      await bridge.resolve("start_gateway", kOnline);
+      await bridge.resolve("get_status", kOnline);
+      assert.deepEqual(await focusRing(page), { id: "btn-primary", visible: true, outline: kRing });
+      await page.keyboard.down("Enter");
+      await page.keyboard.down("Enter");
+      assert.deepEqual(await actions(), ["ensure_runtime", "start_gateway"]);
+      await page.keyboard.up("Enter");
+      await page.keyboard.press("Enter");
+      assert.deepEqual(await actions(), ["ensure_runtime", "start_gateway", "stop_gateway"]);
+    }));
+
+  const held = [
+    { key: "Enter", tabs: 2, which: "terminal" },
+    { key: "Space", tabs: 3, which: "control" },
+  ];
+  for (const { key, tabs, which } of held) {
+    test(`a held ${key} on a desk button asks for the desk once per press`, () =>
+      withLauncher(kOnline, async ({ page, bridge }) => {
+        const desks = async () => (await bridge.calls()).filter((c) => c.command === "open_desk").map((c) => c.args.which);
+        for (let i = 0; i < tabs; i++) await page.keyboard.press("Tab");
+        for (let i = 0; i < 4; i++) await page.keyboard.down(key);
+        await page.keyboard.up(key);
+        assert.deepEqual(await desks(), [which]);
+        await page.keyboard.press(key);
+        assert.deepEqual(await desks(), [which, which]);
+      }));
+  }
+
   test("a pointer press focuses without a ring, also after the keyboard showed one", () =>
     withLauncher(kOnline, async ({ page }) => {
       await page.click("#btn-trade");

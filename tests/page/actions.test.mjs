@@ -142,52 +142,112 @@ describe("primary button", () => {
       assert.deepEqual(await actionCommands(bridge), ["ensure_runtime"]);
     }));
 
+  // Each row fails a press, then answers polls with `same`, the state the failure left (with
+  // whatever the action installed before it failed), and then with `changed`, which ends it.
+  const kStillOnline = { online: true, managed: false, kovaInstalled: false, uvInstalled: true, message: "Still online (started outside Kova)" };
+  const kUvOnly = { ...kOfflineMissing, uvInstalled: true };
   const failures = [
     {
-      name: "ensure_runtime",
+      name: "a failing ensure_runtime, uv installed but not kova",
       first: kOfflineMissing,
-      answers: [],
-      error: "uv could not be installed: the installer exited with status 1",
+      steps: [["ensure_runtime", "reject", "kova could not be installed: uv tool install exited with status 1"]],
       commands: ["ensure_runtime"],
-      label: "Install & Start",
+      look: { dot: "off", primary: "Install & Start" },
+      same: kUvOnly,
+      changed: { record: { ...kUvOnly, kovaInstalled: true, message: "Offline" }, statusText: "Offline" },
     },
     {
-      name: "start_gateway",
-      first: kOfflineInstalled,
-      answers: [["ensure_runtime", kOfflineInstalled]],
-      error: "The gateway did not answer within 45 seconds",
+      name: "a first start that installs, then exits early",
+      first: kOfflineMissing,
+      steps: [
+        ["ensure_runtime", "resolve", null],
+        ["start_gateway", "reject", "Gateway exited early (exit status: 1). Try Start again."],
+      ],
       commands: ["ensure_runtime", "start_gateway"],
-      label: "Start Kova",
+      look: { dot: "off", primary: "Start Kova" },
+      same: kOfflineInstalled,
+      changed: { record: kOnline, statusText: "Online — desk is ready" },
     },
     {
-      name: "stop_gateway",
+      name: "a failing stop_gateway",
       first: kOnline,
-      answers: [],
-      error: "Could not stop the gateway: Operation not permitted (os error 1)",
+      steps: [["stop_gateway", "reject", "Could not stop the gateway: Operation not permitted (os error 1)"]],
       commands: ["stop_gateway"],
-      label: "Stop Kova",
+      look: { dot: "off", primary: "Stop Kova" },
+      same: kOnline,
+      changed: { record: kOfflineInstalled, statusText: "Offline" },
+    },
+    {
+      name: "a stop that leaves an outside gateway online",
+      first: { ...kOnline, managed: false, kovaInstalled: false },
+      steps: [["stop_gateway", "resolve", kStillOnline]],
+      commands: ["stop_gateway"],
+      look: { dot: "on", primary: "Stop Kova" },
+      same: { ...kStillOnline, message: "Online — desk is ready" },
+      changed: { record: { ...kOfflineMissing, uvInstalled: true }, statusText: "Ready to install Kova" },
     },
   ];
 
-  for (const { name, first, answers, error, commands, label } of failures) {
-    test(`a failing ${name} shows its sentence until the closing refresh`, () =>
+  for (const { name, first, steps, commands, look, same, changed } of failures) {
+    test(`${name}: the sentence stays while the state does, and goes when it changes`, () =>
       withLauncher(first, async ({ page, bridge }) => {
         await page.click("#btn-primary");
-        for (const [command, value] of answers) await bridge.resolve(command, value);
-        await bridge.reject(name, error);
-
+        for (const [command, how, value] of steps) await bridge.settleNth(command, 0, how, value);
         assert.deepEqual(await actionCommands(bridge), commands);
+        const [command, how, value] = steps.at(-1);
+        const sentence = how === "reject" ? value : value.message;
         const failed = await readState(page);
         assert.deepEqual(
-          { statusText: failed.statusText, dot: failed.dot, progress: failed.progress, primary: failed.primary, primaryEnabled: failed.primaryEnabled },
-          { statusText: error, dot: "off", progress: null, primary: label, primaryEnabled: false },
+          { statusText: failed.statusText, progress: failed.progress, primaryEnabled: failed.primaryEnabled },
+          { statusText: sentence, progress: null, primaryEnabled: false },
+          command,
         );
+        if (how === "reject") assert.equal(failed.dot, "off");
         assert.equal(await page.locator("#progress").textContent(), "");
 
-        await bridge.resolve("get_status", { ...kOnline, message: "" });
-        assert.deepEqual(await readState(page), kOnlineLook);
+        // The closing refresh and later polls in the same state leave it; the controls come back.
+        for (let poll = 0; poll < 3; poll++) {
+          await bridge.resolve("get_status", same);
+          const state = await readState(page);
+          assert.deepEqual(
+            { statusText: state.statusText, dot: state.dot, primary: state.primary, primaryEnabled: state.primaryEnabled },
+            { statusText: sentence, ...look, primaryEnabled: true },
+            `poll ${poll}`,
+          );
+          await page.clock.runFor(2500);
+        }
+        await bridge.resolve("get_status", changed.record);
+        assert.equal((await readState(page)).statusText, changed.statusText);
       }));
   }
+
+  test("a standing sentence goes with the next press's outcome, or with a failing poll's text", () =>
+    withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
+      await page.click("#btn-primary");
+      await bridge.resolve("ensure_runtime", null);
+      await bridge.reject("start_gateway", "Gateway exited early (exit status: 1). Try Start again.");
+      await bridge.resolve("get_status", kOfflineInstalled);
+
+      await page.click("#btn-primary");
+      await bridge.reject("ensure_runtime", "no network");
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.equal((await readState(page)).statusText, "no network");
+
+      await page.clock.runFor(2500);
+      await bridge.reject("get_status", "Status is unavailable");
+      assert.equal((await readState(page)).statusText, "Status is unavailable");
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.deepEqual(await readState(page), {
+        statusText: "Offline",
+        dot: "off",
+        progress: null,
+        primary: "Start Kova",
+        primaryMode: "start",
+        primaryEnabled: true,
+        desksEnabled: [false, false],
+      });
+    }));
 
   test("a failing closing refresh leaves the controls until a poll succeeds", () =>
     withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
@@ -212,10 +272,9 @@ describe("polls during an action", () => {
     withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
       await page.clock.runFor(2500); // sent before the press
       await page.click("#btn-primary");
-      await page.clock.runFor(2500); // sent during the action
       const before = await readState(page);
-
       await bridge.resolve("get_status", kOnline);
+      await page.clock.runFor(2500); // sent during the action
       await bridge.resolve("get_status", kOnline);
       assert.deepEqual(await readState(page), before);
 
@@ -224,14 +283,21 @@ describe("polls during an action", () => {
       assert.deepEqual(await actionCommands(bridge), ["ensure_runtime", "start_gateway"]);
     }));
 
-  test("an answer sent while busy but arriving after the action is rendered", () =>
+  // The host runs one command at a time: a poll sent during the last step of an action waits
+  // behind it, and then is as fresh as any refresh sent after it.
+  test("after a long action the poll that waited is the closing refresh, and a press comes next", () =>
     withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
       await page.click("#btn-primary");
-      await page.clock.runFor(2500);
-      await bridge.reject("ensure_runtime", "no network");
-      // Oldest pending poll is the one sent during the action; the closing refresh follows it.
+      await bridge.resolve("ensure_runtime", null);
+      await page.clock.runFor(45000);
+      assert.deepEqual(await commandsOf(bridge), ["get_status", "ensure_runtime", "start_gateway", "get_status"]);
+      await bridge.resolve("start_gateway", kOnline);
+      assert.equal((await commandsOf(bridge)).length, 4, "the closing refresh asked again");
+
       await bridge.resolve("get_status", { ...kOnline, message: "" });
       assert.deepEqual(await readState(page), kOnlineLook);
+      await page.click("#btn-primary");
+      assert.deepEqual((await bridge.pending()).map((c) => c.command), ["stop_gateway"]);
     }));
 
   test("a failing poll is shown while busy without ending the busy look", () =>
@@ -265,14 +331,33 @@ describe("desk buttons", () => {
       }));
   }
 
-  test("a refusal shows in the status text and leaves the buttons enabled", () =>
+  test("a refusal stays while the gateway does, and goes with the next desk press", () =>
     withLauncher(kOnline, async ({ page, bridge }) => {
+      const refusal = "Could not open browser: No such file or directory (os error 2)";
       await page.click("#btn-control");
-      await bridge.reject("open_desk", "The gateway is not running");
-      const state = await readState(page);
-      assert.equal(state.statusText, "The gateway is not running");
-      assert.equal(state.dot, "on");
-      assert.deepEqual(state.desksEnabled, [true, true]);
+      await bridge.reject("open_desk", refusal);
+      const kRefused = { ...kOnlineLook, statusText: refusal };
+      assert.deepEqual(await readState(page), kRefused);
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOnline);
+      assert.deepEqual(await readState(page), kRefused);
+
+      await page.click("#btn-trade");
+      await bridge.resolve("open_desk", null);
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOnline);
+      assert.equal((await readState(page)).statusText, "Online — desk is ready");
+    }));
+
+  // The page still showed the gateway online; the refusal is the first sign it is not.
+  test("a refusal goes when the next poll finds the gateway stopped", () =>
+    withLauncher(kOnline, async ({ page, bridge }) => {
+      await page.click("#btn-trade");
+      await bridge.reject("open_desk", "Start Kova first");
+      assert.equal((await readState(page)).statusText, "Start Kova first");
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.equal((await readState(page)).statusText, "Offline");
     }));
 });
 
@@ -280,7 +365,7 @@ describe("host notices", () => {
   const notice = (page, detail) =>
     page.evaluate((detail) => window.dispatchEvent(new CustomEvent("kova-notice", { detail })), detail);
 
-  test("a notice shows in the status text like a refused desk press, and the next poll replaces it", () =>
+  test("a notice shows in the status text like a refused desk press, and stays until the state changes", () =>
     withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
       const before = await readState(page);
       await notice(page, "Start Kova first");
@@ -292,7 +377,10 @@ describe("host notices", () => {
 
       await page.clock.runFor(2500);
       await bridge.resolve("get_status", kOfflineInstalled);
-      assert.equal((await readState(page)).statusText, "Offline");
+      assert.deepEqual(await readState(page), { ...before, statusText: "Start Kova first" });
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOnline);
+      assert.equal((await readState(page)).statusText, "Online — desk is ready");
     }));
 
   test("a notice before the first record waits for it and then stands over its text", () =>
@@ -312,6 +400,9 @@ describe("host notices", () => {
       });
       await page.clock.runFor(2500);
       await bridge.resolve("get_status", kOfflineMissing);
+      assert.equal((await readState(page)).statusText, "Start Kova first");
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", { ...kOfflineMissing, uvInstalled: true });
       assert.equal((await readState(page)).statusText, "Ready to install Kova");
     }));
 });

@@ -78,8 +78,13 @@ describe("document", () => {
       assert.equal(viewport.attrs.content, "width=device-width, initial-scale=1.0");
       assert.equal(title.text, "Kova");
       assert.deepEqual(fonts.attrs, { rel: "stylesheet", href: "/assets/fonts.css" });
-      assert.deepEqual(script.attrs, { type: "module", crossorigin: "", src: "/assets/index-CfV_l6CQ.js" });
-      assert.deepEqual(style.attrs, { rel: "stylesheet", crossorigin: "", href: "/assets/index-tYPgzh0L.css" });
+      // The build names its script and stylesheet by their content; the offline test below lists them.
+      const { src, ...module } = script.attrs;
+      assert.deepEqual(module, { type: "module", crossorigin: "" });
+      assert.match(src, /^\/assets\/index-[\w-]+\.js$/);
+      const { href, ...sheet } = style.attrs;
+      assert.deepEqual(sheet, { rel: "stylesheet", crossorigin: "" });
+      assert.match(href, /^\/assets\/index-[\w-]+\.css$/);
     }));
 
   test("renders fully offline from the page's own files, asking nothing elsewhere", () =>

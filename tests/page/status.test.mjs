@@ -96,29 +96,38 @@ describe("rendering a status record", () => {
 });
 
 describe("polling", () => {
-  test("polls every 2500 ms from load", () =>
+  const polls = async (bridge) => (await bridge.calls()).filter((c) => c.command === "get_status").length;
+
+  test("polls every 2500 ms from load while each poll is answered in time", () =>
     withLauncher(async ({ page, bridge }) => {
-      const count = async () => (await bridge.calls()).filter((c) => c.command === "get_status").length;
-      assert.equal(await count(), 1);
+      assert.equal(await polls(bridge), 1);
+      await bridge.resolve("get_status", kOfflineInstalled);
       await page.clock.runFor(2499);
-      assert.equal(await count(), 1);
+      assert.equal(await polls(bridge), 1);
       await page.clock.runFor(1);
-      assert.equal(await count(), 2);
-      await page.clock.runFor(5000);
-      assert.equal(await count(), 4);
+      assert.equal(await polls(bridge), 2);
+      for (let tick = 0; tick < 2; tick++) {
+        await bridge.resolve("get_status", kOfflineInstalled);
+        await page.clock.runFor(2500);
+      }
+      assert.equal(await polls(bridge), 4);
     }));
 
-  test("polls do not wait for earlier ones and render in order of arrival", () =>
+  // A slow host (a probe that waits its whole time, a command ahead of it on the worker) must not
+  // collect a queue of polls: each would delay the next press by another probe.
+  test("no poll is sent while the previous one is out; the next tick after its answer sends one", () =>
     withLauncher(async ({ page, bridge }) => {
-      await page.clock.runFor(5000);
-      assert.equal((await bridge.pending("get_status")).length, 3);
-      // Newest answers first; the oldest one arrives last and is what stands.
-      await bridge.settleNth("get_status", 2, "resolve", kOnline);
-      assert.equal((await readState(page)).primary, "Stop Kova");
-      await bridge.settleNth("get_status", 1, "resolve", kOfflineMissing);
-      assert.equal((await readState(page)).primary, "Install & Start");
-      await bridge.settleNth("get_status", 0, "resolve", { ...kOfflineInstalled, message: "oldest" });
-      assert.equal((await readState(page)).statusText, "oldest");
+      await page.clock.runFor(60000);
+      assert.equal(await polls(bridge), 1);
+      await bridge.resolve("get_status", kOnline);
+      assert.equal(await polls(bridge), 1, "an answer does not send the next poll by itself");
+      await page.clock.runFor(2500);
+      assert.equal(await polls(bridge), 2);
+      // A failed answer frees the way like any other.
+      await bridge.reject("get_status", "Status is unavailable");
+      await page.clock.runFor(2500);
+      assert.equal(await polls(bridge), 3);
+      assert.equal((await bridge.pending("get_status")).length, 1);
     }));
 
   test("a poll that brings the same record rewrites no text", () =>

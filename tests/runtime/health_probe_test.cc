@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "runtime/probes.h"
+#include "runtime/health_probe.h"
 #include "tests/support/test_support.h"
 
 namespace kova {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "runtime/probes.h"
+#include "runtime/lookup.h"
 #include "runtime/process.h"
 #include "tests/support/test_support.h"
 

@@ -1,0 +1,9 @@
+#include "app/answer.h"
+
+#include "runtime/status.h"
+
+namespace kova {
+
+Answer Answer::failure(std::string_view sentence) { return {false, json_string(sentence)}; }
+
+}  // namespace kova

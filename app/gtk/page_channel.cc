@@ -1,0 +1,102 @@
+#include "app/gtk/page_channel.h"
+
+#include <string>
+#include <utility>
+
+#include "app/access_policy.h"
+#include "app/bridge.h"
+#include "app/gtk/window.h"
+
+namespace kova::gtk {
+namespace {
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  const auto* shell = static_cast<const ShellState*>(data);
+  char* text = jsc_value_to_string(value);
+  std::string message = text ? text : "";
+  g_free(text);
+  const char* page = webkit_web_view_get_uri(shell->view);
+  // The reply must outlive this signal; so must the context its value is made in.
+  webkit_script_message_reply_ref(reply);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  shell->options->on_message(std::move(message), page ? page : "",
+                             [reply, context](std::string answer) {
+                               JSCValue* result = jsc_value_new_string(context, answer.c_str());
+                               webkit_script_message_reply_return_value(reply, result);
+                               g_object_unref(result);
+                               webkit_script_message_reply_unref(reply);
+                               g_object_unref(context);
+                             });
+  return TRUE;
+}
+
+void run_script(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<ShellState*>(data);
+  if (event == WEBKIT_LOAD_STARTED) shell->page_loaded = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  shell->page_loaded = true;
+  for (const std::string& text : shell->pending_notices) run_script(view, notice_script(text));
+  shell->pending_notices.clear();
+}
+
+// Whatever ended the web process, the window would otherwise keep its last picture, with no
+// poll running and no button answering.
+gboolean recover_page(gpointer data) {
+  auto* shell = static_cast<ShellState*>(data);
+  if (!shell->view || !shell->window) return G_SOURCE_REMOVE;
+  if (shell->options->on_page_ended()) {
+    load_page(shell->view);
+  } else {
+    show_page_lost(*shell);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  // Not from inside the signal: the view is still being told about its process here.
+  g_idle_add(recover_page, data);
+}
+
+}  // namespace
+
+WebKitUserContentManager* make_page_channel(ShellState& shell) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // Top frame only: iframes never get window.kova or the secret it closes over.
+  WebKitUserScript* script = webkit_user_script_new(
+      shell.options->injected_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  const std::string name(kMessageHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(),
+                                                                         nullptr);
+  g_signal_connect(content, ("script-message-with-reply-received::" + name).c_str(),
+                   G_CALLBACK(on_script_message), &shell);
+  return content;
+}
+
+void watch_page(ShellState& shell, WebKitWebView* view) {
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+}
+
+void load_page(WebKitWebView* view) {
+  std::string start = std::string(kPageOrigin) + std::string(kStartPath);
+  webkit_web_view_load_uri(view, start.c_str());
+}
+
+void send_notice(ShellState& shell, std::string text) {
+  if (shell.view && shell.page_loaded) {
+    run_script(shell.view, notice_script(text));
+  } else {
+    shell.pending_notices.push_back(std::move(text));
+  }
+}
+
+}  // namespace kova::gtk

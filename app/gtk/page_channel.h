@@ -1,0 +1,25 @@
+#pragma once
+// Everything that passes between the shell and the page once it runs: the injected script and
+// the messages it posts, notices, the page's load state, and its recovery when the web process
+// ends.
+#include <string>
+
+#include "app/gtk/shell_state.h"
+
+namespace kova::gtk {
+
+/// A content manager that injects the launcher's script into the top frame and hands the
+/// messages it posts to the launcher.
+WebKitUserContentManager* make_page_channel(ShellState& shell);
+
+/// Follows `view`'s loads (delivering held notices) and loads the page again, or gives it up,
+/// when its web process ends.
+void watch_page(ShellState& shell, WebKitWebView* view);
+
+/// Loads the start page into `view`.
+void load_page(WebKitWebView* view);
+
+/// Sends `text` as a notice now if the page has loaded, else holds it until it has.
+void send_notice(ShellState& shell, std::string text);
+
+}  // namespace kova::gtk

@@ -1,0 +1,107 @@
+#include "app/gtk/window.h"
+
+#include <string>
+
+#include "app/gtk/page_channel.h"
+#include "app/gtk/web_view.h"
+#include "build_config.h"
+
+namespace kova::gtk {
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 560;
+
+// Control with +, - or 0 must not zoom the page: a zoomed page no longer fits the fixed window.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer) {
+  if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+  switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void add_css(GtkWidget* widget, const char* css_text) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, css_text, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+// The web view paints nothing until the page's first frame, which takes a moment while the web
+// process starts; the window behind it shows the page colour meanwhile instead of the theme's
+// grey.
+void paint_page_background(GtkWidget* window) {
+  add_css(window, "window { background-color: #04060a; }");
+}
+
+void on_destroy(GtkWidget*, gpointer data) { static_cast<ShellState*>(data)->window = nullptr; }
+
+}  // namespace
+
+Result<GdkPixbuf*> load_icon(std::span<const unsigned char> png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  GError* error = nullptr;
+  bool ok = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
+            gdk_pixbuf_loader_close(loader, &error);
+  GdkPixbuf* icon = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (icon) g_object_ref(icon);
+  std::string reason = error ? error->message : "no image";
+  if (error) g_error_free(error);
+  if (loader) g_object_unref(loader);
+  if (!icon) return Error{"the window icon cannot be read: " + reason};
+  return icon;
+}
+
+void open_window(ShellState& shell) {
+  shell.view = make_view(shell);
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  gtk_window_set_application(window, shell.application);
+  gtk_window_set_title(window, KOVA_PRODUCT_NAME);
+  gtk_window_set_icon(window, shell.icon);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_default_size(window, kWidth, kHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(shell.view), kWidth, kHeight);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  paint_page_background(shell.window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  // The application ends with its only window.
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
+
+  load_page(shell.view);
+  gtk_widget_show_all(shell.window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+}
+
+void present_window(ShellState& shell) {
+  if (shell.window) gtk_window_present(GTK_WINDOW(shell.window));
+}
+
+void show_page_lost(ShellState& shell) {
+  GtkWidget* label = gtk_label_new(shell.options->page_lost_text.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
+  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+  gtk_widget_set_size_request(label, kWidth, kHeight);
+  add_css(label, "label { color: #c9d1dc; padding: 32px; }");
+  // The window held the only reference: removing the view destroys it, and its last picture
+  // with it.
+  gtk_container_remove(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+  shell.view = nullptr;
+  gtk_container_add(GTK_CONTAINER(shell.window), label);
+  gtk_widget_show(label);
+}
+
+}  // namespace kova::gtk

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/components.h"
+#include "runtime/environment.h"
+
+namespace kova {
+
+/// The user's home directory: HOME if set and not empty, else the account database's entry.
+std::optional<std::string> home_dir(const Environment& env);
+
+/// An executable along PATH (must be executable), else the first home candidate that is a
+/// regular file (execute permission not required). Never fails: a missing tool is nothing.
+std::optional<std::string> find_executable(const components::ExecutableFacts& facts,
+                                           const Environment& env);
+
+std::optional<std::string> kova_bin(const Environment& env = system_environment());
+std::optional<std::string> uv_bin(const Environment& env = system_environment());
+
+}  // namespace kova

@@ -1,0 +1,84 @@
+#include "app/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/answer.h"
+
+namespace kova {
+namespace {
+
+// Plays the window for one run: asks for the desk the command line named, as the real window
+// does once it is open, then serves tasks posted to the UI thread until the first has run.
+class FakeShell final : public Shell {
+ public:
+  Result<void> run(int&, char**&, const ShellOptions& options) override {
+    if (options.desk) options.on_desk_asked(*options.desk);
+    std::unique_lock lock(mutex_);
+    if (!posted_.wait_for(lock, std::chrono::seconds(30), [this] { return !tasks_.empty(); })) {
+      return Error{"nothing was posted to the window"};
+    }
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    // A window that closes ends the process; a failed one returns, which a test can wait for.
+    return Error{"the fake window closed"};
+  }
+  void present() override { seen.push_back("present"); }
+  void notify(std::string text) override { seen.push_back("notify " + text); }
+  void post(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    posted_.notify_one();
+  }
+
+  std::vector<std::string> seen;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+// A desk asked for from outside the page goes through the command handler like the page's own
+// press; only a refusal brings the window forward, with the sentence in its status line.
+TEST(Launcher, AskedDeskComesForwardOnlyWhenRefused) {
+  struct Case {
+    Answer answer;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {Answer::failure("Start Kova first"), {"present", "notify Start Kova first"}},
+      {Answer::success("null"), {}},
+  };
+  for (const Case& c : cases) {
+    FakeShell shell;
+    std::vector<std::string> requests;
+    LauncherBuild build;
+    build.shell = &shell;
+    build.wrap_handler = [&](Bridge::Handler) -> Bridge::Handler {
+      return [&](std::string_view request) {
+        requests.emplace_back(request);
+        return c.answer;
+      };
+    };
+    const char* argv[] = {"dizi-zizeruva", "--desk=control", nullptr};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(2, const_cast<char**>(argv), build), 101);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "error while running Kova launcher: the fake window closed\n");
+    EXPECT_EQ(requests,
+              std::vector<std::string>{R"({"args":{"which":"control"},"command":"open_desk"})"});
+    EXPECT_EQ(shell.seen, c.seen) << c.answer.json;
+  }
+}
+
+}  // namespace
+}  // namespace kova
