@@ -5,8 +5,8 @@
 
 #include "runtime/components.h"
 #include "runtime/gateway_port.h"
-#include "runtime/installation.h"
 #include "runtime/health_probe.h"
+#include "runtime/installation.h"
 #include "runtime/lookup.h"
 
 namespace kova {
@@ -40,8 +40,6 @@ LauncherStatus already_online(GatewayState& state, const Environment& env) {
   return status;
 }
 
-}  // namespace
-
 // The first process has ended during the start-up wait: whatever it left in its group (a worker
 // still starting, or already serving) goes too, before the user is told, so that Start works
 // again at once.
@@ -50,6 +48,8 @@ std::string end_exited_gateway(Child& child, Clock& clock) {
   auto status = child.try_wait();
   return status.ok() && status.value() ? status.value()->text() : status.error();
 }
+
+}  // namespace
 
 Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env, Clock& clock,
                                      const GatewaySpawner& spawner,
