@@ -81,6 +81,8 @@ TEST_F(GatewayControl, AnswersAtTheFirstProbeWithoutAPause) {
   EXPECT_EQ(std::to_string(*recorded_pid()) + "\n", read_file(home("kova.pid")));
   EXPECT_EQ(read_file(home("kova.argv")), dir / "bin/kova\ngateway\nrun\n");
   EXPECT_EQ(read_file(home("kova.streams")), "/dev/null\n/dev/null\n/dev/null\n");
+  EXPECT_EQ(getpgid(*recorded_pid()), *recorded_pid()) << "it leads a process group of its own";
+  EXPECT_NE(getpgid(*recorded_pid()), getpgrp());
 }
 
 TEST_F(GatewayControl, StartUpWaitOutcomes) {
@@ -338,46 +340,12 @@ TEST_F(GatewayControl, StopLetsADrainingGatewayFinish) {
               static_cast<long long>(took.count()));
 }
 
-// Whatever SIGTERM does not end is killed after the grace, and Stop never hangs.
-TEST_F(GatewayControl, StopEndsWhatSigtermDoesNot) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> gateway_options;
-    bool takes_the_grace;
-  };
-  const Case cases[] = {
-      {"gateway ignores SIGTERM", {"--on-term", "ignore"}, true},
-      // The group alone would miss the leader, which then never ends: Stop would wait for good.
-      {"leader left its group, its worker stayed", {"--worker", "--leave-group"}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    GatewayState case_state;
-    kova(c.gateway_options);
-    ASSERT_TRUE(start_gateway(case_state, env, clock, spawn_until_listening).ok());
-    pid_t pid = case_state.lock().slot()->pid();
-    PacedClock paced;
-    const auto start = paced.now();
-    auto result = stop_gateway(case_state, env, paced);
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result->message, "Offline");
-    EXPECT_FALSE(testing::gateway_port_in_use()) << "Offline means the port is free";
-    EXPECT_FALSE(process_exists(pid)) << "ended and reaped";
-    auto took = paced.now() - start;
-    if (c.takes_the_grace) {
-      EXPECT_GE(took, kStopGrace);
-      EXPECT_LT(took, kStopGrace + kKillWait + milliseconds(300));
-    } else {
-      EXPECT_LT(took, kStopGrace);
-    }
-  }
-}
-
 // The gateway's group is ours until it is empty. Whoever finds its first process ended (a status
 // poll, which leaves the grace to the background; the start-up wait; Stop) ends what is left of
 // the group, and Stop's grace covers the whole group: it is over when nothing of the group is
 // left, not when the first process is. A worker left serving would keep the port for good, and
-// Stop would call our own gateway an outside one.
+// Stop would call our own gateway an outside one. Whatever SIGTERM does not end is killed after
+// the grace, and Stop never hangs.
 TEST_F(GatewayControl, EndsEverythingLeftInItsGroup) {
   enum class By { kStatusPoll, kStartUpWait, kStop };
   struct Case {
@@ -408,6 +376,11 @@ TEST_F(GatewayControl, EndsEverythingLeftInItsGroup) {
        By::kStop, 'T', true, false, "Offline"},
       {"a helper in its group ignores SIGTERM: Stop", {"--helper", home("helper.pid")}, By::kStop,
        0, false, true, "Offline"},
+      {"the gateway ignores SIGTERM: Stop", {"--on-term", "ignore"}, By::kStop, 0, false, true,
+       "Offline"},
+      // The group alone would miss the leader, which then never ends: Stop would wait for good.
+      {"its first process left the group, its worker stayed: Stop", {"--worker", "--leave-group"},
+       By::kStop, 0, false, false, "Offline"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -427,8 +400,6 @@ TEST_F(GatewayControl, EndsEverythingLeftInItsGroup) {
     } else {
       ASSERT_TRUE(start_gateway(case_state, env, case_clock, spawn_until_listening).ok());
       pid = case_state.lock().slot()->pid();
-      EXPECT_EQ(getpgid(pid), pid) << "the gateway leads a process group of its own";
-      EXPECT_NE(getpgid(pid), getpgrp());
       if (c.wait_for) {
         ASSERT_TRUE(testing::wait_for_state(pid, c.wait_for));
       }
