@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/dispatcher.h"
-#include "tests/support/test_support.h"
 
 namespace kova {
 namespace {
@@ -19,6 +18,7 @@ std::string message(const std::string& secret_json,
   return "{\"secret\":" + secret_json + "," + rest + "}";
 }
 
+// What the bridge refuses, and in which words, is the table in tests/reliability/bad_input_test.cc.
 class BridgeMessages : public ::testing::Test {
  protected:
   std::vector<std::string> handled;
@@ -27,40 +27,6 @@ class BridgeMessages : public ::testing::Test {
                   return Answer::success("42");
                 }};
 };
-
-TEST_F(BridgeMessages, RefusesWithoutRunningAnything) {
-  const std::string malformed = R"("malformed command request")";
-  const std::string not_ours = refused_sender().json;
-  const std::string oversized =
-      message("\"0123456789abcdef\"", R"("command":"get_status","args":{"pad":")" +
-                                          std::string(Bridge::kMaxMessageBytes, 'x') + "\"}");
-  struct Case {
-    std::string message;
-    std::string answer;
-  };
-  const Case cases[] = {
-      {"", malformed},
-      {"{", malformed},
-      {"[]", malformed},
-      {R"("get_status")", malformed},
-      {"[object Object]", malformed},
-      {oversized, R"("command request too large")"},
-      {R"({"command":"get_status","args":{}})", not_ours},
-      {message("\"wrong\""), not_ours},
-      {message("\"0123456789abcde\""), not_ours},
-      {message("\"0123456789abcdef0\""), not_ours},
-      {message("\"0123456789ABCDEF\""), not_ours},
-      {message("null"), not_ours},
-      {message("12345"), not_ours},
-      {message(R"(["0123456789abcdef"])"), not_ours},
-  };
-  for (const auto& c : cases) {
-    Answer answer = bridge.answer(c.message);
-    EXPECT_FALSE(answer.ok) << c.message.substr(0, 80);
-    EXPECT_EQ(answer.json, c.answer) << c.message.substr(0, 80);
-  }
-  EXPECT_TRUE(handled.empty());
-}
 
 TEST_F(BridgeMessages, PassesOurPagesMessagesOnUnchanged) {
   const std::string with_extras = message(
@@ -77,51 +43,6 @@ TEST_F(BridgeMessages, AcceptsAMessageOfExactlyTheLimit) {
   std::string full = head + std::string(Bridge::kMaxMessageBytes - head.size() - 3, 'x') + "\"}}";
   ASSERT_EQ(full.size(), Bridge::kMaxMessageBytes);
   EXPECT_TRUE(bridge.answer(full).ok);
-}
-
-// Names outside the command table reach the page as the dispatcher's own refusal.
-TEST(BridgeWithDispatcher, UnknownNamesAreRefusedByName) {
-  testing::TempDir dir;
-  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
-  GatewayState state;
-  Dispatcher dispatcher(state, env);
-  Bridge bridge(kSecret, [&](std::string_view request) { return dispatcher.handle(request); });
-  struct Case {
-    const char* command;
-    const char* answer;
-  };
-  const Case cases[] = {
-      {R"("no_such")", R"("command no_such not found")"},
-      {R"("Get_Status")", R"("command Get_Status not found")"},
-      {R"("GET_STATUS")", R"("command GET_STATUS not found")"},
-      {"7", R"("malformed command request")"},
-  };
-  for (const auto& c : cases) {
-    Answer answer = bridge.answer(
-        message("\"0123456789abcdef\"", std::string("\"command\":") + c.command + R"(,"args":{})"));
-    EXPECT_FALSE(answer.ok) << c.command;
-    EXPECT_EQ(answer.json, c.answer) << c.command;
-  }
-}
-
-// open_desk's argument is checked before anything runs: no browser, no probe.
-TEST(BridgeWithDispatcher, BadWhichIsRefusedWithoutOpeningAnything) {
-  testing::TempDir dir;
-  FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
-  testing::write_script(dir / "bin/xdg-open", "echo \"$@\" >> \"$HOME/opened\"\n");
-  GatewayState state;
-  Dispatcher dispatcher(state, env);
-  Bridge bridge(kSecret, [&](std::string_view request) { return dispatcher.handle(request); });
-  for (const char* args : {"{}", R"({"which":null})", R"({"which":7})", R"({"which":{}})",
-                           R"({"Which":"terminal"})"}) {
-    Answer answer = bridge.answer(
-        message("\"0123456789abcdef\"", std::string(R"("command":"open_desk","args":)") + args));
-    EXPECT_FALSE(answer.ok) << args;
-    auto value = nlohmann::json::parse(answer.json);
-    ASSERT_TRUE(value.is_string()) << args;
-    EXPECT_NE(value.get<std::string>().find("which"), std::string::npos) << answer.json;
-  }
-  EXPECT_FALSE(testing::file_exists(dir / "home/opened"));
 }
 
 TEST(BridgeReplies, CarryTheAnswerAsTheValue) {

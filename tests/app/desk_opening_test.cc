@@ -20,16 +20,6 @@ using testing::read_file;
 using testing::write_file;
 using testing::write_script;
 
-std::vector<std::string> descriptors(pid_t pid) {
-  std::vector<std::string> found;
-  for (const auto& entry :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-    found.push_back(entry.path().filename().string());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 TEST(DeskOpening, ABrowserInTheForegroundHoldsUpNoCommand) {
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/xdg-open")) << "xdg-utils is not installed";
   testing::TempDir dir;
@@ -53,14 +43,11 @@ TEST(DeskOpening, ABrowserInTheForegroundHoldsUpNoCommand) {
   std::mutex mutex;
   std::condition_variable answered;
   std::vector<std::string> order;
-  bool browser_ended_before_status = true;
   pid_t browser = 0, handler = 0;
   auto read_browser_pid = [&] {
     std::istringstream(read_file(dir / "home/browser.pid")) >> browser >> handler;
     return browser > 0;
   };
-  // On a loaded machine xdg-open may still be on its way to the browser when the grace is over.
-  auto browser_ended = [&] { return read_browser_pid() && !testing::process_exists(browser); };
   SerialWorker worker([](SerialWorker::Task task) { task(); });
   worker.submit([&] { return dispatcher.handle(R"({"command":"open_desk","args":{"which":"terminal"}})"); },
                 [&](Answer answer) {
@@ -71,25 +58,22 @@ TEST(DeskOpening, ABrowserInTheForegroundHoldsUpNoCommand) {
   worker.submit([&] { return dispatcher.handle(R"({"command":"get_status"})"); },
                 [&](Answer answer) {
                   std::lock_guard lock(mutex);
-                  browser_ended_before_status = browser_ended();
                   order.push_back(answer.ok ? "get_status" : "get_status failed");
                   answered.notify_all();
                 });
   {
+    // Both answered while the browser, which stays 60 s, still runs: neither waited for it.
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(answered.wait_for(lock, 30s, [&] { return order.size() == 2; }));
+    ASSERT_TRUE(answered.wait_for(lock, 30s, [&] { return order.size() == 2; }))
+        << "a command waited for the browser to end";
   }
   EXPECT_EQ(order, (std::vector<std::string>{"open_desk null", "get_status"}));
-  EXPECT_FALSE(browser_ended_before_status) << "get_status waited for the browser to end";
   for (int i = 0; i < 1000 && !read_browser_pid(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_GT(browser, 0) << "xdg-open never started the registered browser";
   EXPECT_EQ(read_file(dir / "home/browser.args"), "http://127.0.0.1:18792/trade/\n");
   // Once the browser's script has become the browser (sleep), nothing but 0-2 is left open.
-  for (int i = 0; i < 1000 && read_file("/proc/" + std::to_string(browser) + "/comm") != "sleep\n";
-       ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_EQ(descriptors(browser), (std::vector<std::string>{"0", "1", "2"}));
+  ASSERT_TRUE(testing::wait_until_named(browser, "sleep"));
+  EXPECT_EQ(testing::open_descriptors(browser), (std::vector<std::string>{"0", "1", "2"}));
 
   // The user quits the browser: xdg-open ends, and nothing of it is left behind.
   ASSERT_TRUE(testing::process_exists(handler));

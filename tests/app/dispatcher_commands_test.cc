@@ -13,10 +13,10 @@ using testing::read_file;
 using testing::write_file;
 using testing::write_script;
 
-class DispatchCommands : public ::testing::Test {
+class DispatchCommands : public testing::PortFreeTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+    PortFreeTest::SetUp();
     std::filesystem::create_directories(dir / "home");
     write_file(dir / "bin/kova", "", 0755);
     write_file(dir / "bin/uv", "", 0755);
@@ -67,12 +67,17 @@ TEST_F(DispatchCommands, BadWhichIsRefusedWithoutProbingOrOpening) {
       {R"({"command":"open_desk"})", R"("argument `which` of command open_desk is missing")"},
       {R"({"command":"open_desk","args":{}})", R"("argument `which` of command open_desk is missing")"},
       {R"({"command":"open_desk","args":"trade"})", R"("argument `which` of command open_desk is missing")"},
+      {R"({"command":"open_desk","args":["which"]})", R"("argument `which` of command open_desk is missing")"},
       {R"({"command":"open_desk","args":{"Which":"trade"}})",
        R"("argument `which` of command open_desk is missing")"},
       {R"({"command":"open_desk","args":{"which":null}})",
        R"("argument `which` of command open_desk must be a string, not null")"},
       {R"({"command":"open_desk","args":{"which":7}})",
        R"("argument `which` of command open_desk must be a string, not number")"},
+      {R"({"command":"open_desk","args":{"which":1.5}})",
+       R"("argument `which` of command open_desk must be a string, not number")"},
+      {R"({"command":"open_desk","args":{"which":true}})",
+       R"("argument `which` of command open_desk must be a string, not boolean")"},
       {R"({"command":"open_desk","args":{"which":{"desk":"trade"}}})",
        R"("argument `which` of command open_desk must be a string, not object")"},
       {R"({"command":"open_desk","args":{"which":["trade"]}})",

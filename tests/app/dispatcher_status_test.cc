@@ -6,8 +6,9 @@
 namespace kova {
 namespace {
 
-TEST(DispatchStatus, AnswersTheRecordAsThePageReceivesIt) {
-  ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+using DispatchStatus = testing::PortFreeTest;
+
+TEST_F(DispatchStatus, AnswersTheRecordAsThePageReceivesIt) {
   testing::TempDir dir;
   FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
   GatewayState state;

@@ -14,33 +14,8 @@ class Dispatch : public ::testing::Test {
   Dispatcher dispatcher{state, env};
 };
 
-TEST_F(Dispatch, NamesOutsideTheTableAreNotHandled) {
-  for (const char* name : {"Get_Status", "GET_STATUS", "get_status ", "", "get_statu", "run"}) {
-    EXPECT_FALSE(dispatcher.dispatch(name, nlohmann::json::object()).has_value()) << name;
-  }
-}
-
-TEST_F(Dispatch, MalformedRequestsAreRefusedInOurWords) {
-  struct Case {
-    const char* request;
-    const char* answer;
-  };
-  const Case cases[] = {
-      {"", R"("malformed command request")"},
-      {"{", R"("malformed command request")"},
-      {"[]", R"("malformed command request")"},
-      {R"({"args":{}})", R"("malformed command request")"},
-      {R"({"command":7})", R"("malformed command request")"},
-      {R"({"command":"Get_Status"})", R"("command Get_Status not found")"},
-      {R"({"command":"a\"b"})", R"("command a\"b not found")"},
-  };
-  for (const auto& c : cases) {
-    Answer answer = dispatcher.handle(c.request);
-    EXPECT_FALSE(answer.ok) << c.request;
-    EXPECT_EQ(answer.json, c.answer) << c.request;
-  }
-}
-
+// Behind the bridge, which refuses deep messages unread, the dispatcher never sees one; on its
+// own it must still answer. Its refusals are the table in tests/reliability/bad_input_test.cc.
 TEST_F(Dispatch, DeepNestingIsRefusedNotCrashed) {
   std::string deep = R"({"command":"get_status","args":)" + std::string(100000, '[') + "}";
   Answer answer = dispatcher.handle(deep);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,16 +87,21 @@ TEST(SerialWorker, RunsOneAtATimeInOrderAndRepliesOnTheOwner) {
 
 TEST(SerialWorker, SubmittingNeverWaitsForARunningCommand) {
   OwnerLoop owner;
-  std::mutex gate;
+  std::timed_mutex gate;
   std::unique_lock held(gate);
+  std::promise<void> running;
   std::vector<std::string> replies;
   SerialWorker worker([&](SerialWorker::Task task) { owner.post(std::move(task)); });
   worker.submit(
       [&] {
-        std::lock_guard wait(gate);
+        running.set_value();
+        // Gives up after 5 s, so that a submit waiting for this command fails the check below
+        // instead of hanging the test.
+        std::unique_lock wait(gate, 5s);
         return Answer::failure("slow");
       },
       [&](Answer answer) { replies.push_back(answer.json); });
+  ASSERT_EQ(running.get_future().wait_for(10s), std::future_status::ready);
   auto before = std::chrono::steady_clock::now();
   worker.submit([] { return Answer::success("true"); },
                 [&](Answer answer) { replies.push_back(answer.json); });

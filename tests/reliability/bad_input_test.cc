@@ -1,5 +1,6 @@
 // Whatever a page posts, the host answers once with a value the injected script can settle on,
-// and runs nothing it was not asked for by a well-formed request.
+// and runs nothing it was not asked for by a well-formed request. This is the one table of the
+// bridge's and the dispatcher's refusals, each in the exact words the page receives.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,14 +22,20 @@ std::string request(const std::string& command_json, const std::string& args_jso
          ",\"args\":" + args_json + extra + "}";
 }
 
+// get_status with this JSON as the secret.
+std::string with_secret(const std::string& secret_json) {
+  return "{\"secret\":" + secret_json + R"(,"command":"get_status","args":{}})";
+}
+
 std::string nested(int depth, const std::string& inner = "") {
   return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
 }
 
 std::string refusal(const std::string& sentence) { return nlohmann::json(sentence).dump(); }
 
-TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
-  ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+using BadInput = testing::PortFreeTest;
+
+TEST_F(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
   testing::TempDir dir;
   FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
   testing::write_file(dir / "home/.keep", "");
@@ -45,7 +52,6 @@ TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
   const std::string not_ours = refused_sender().json;
   const std::string too_large = refusal("command request too large");
   const std::string too_deep = refusal("command request too deeply nested");
-  const std::string which_missing = refusal("argument `which` of command open_desk is missing");
   const std::string install_failed = refusal("uv installer exited with an error");
   const std::string status = "status";  // a status record; its message is checked below
   struct Case {
@@ -66,27 +72,20 @@ TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
       {"embedded NUL", request(R"("get_status\u0000")", "{}"),
        R"("command get_status\u0000 not found")"},
       {"empty name", request(R"("")", "{}"), refusal("command  not found")},
+      {"start of a name", request(R"("get_statu")", "{}"), refusal("command get_statu not found")},
+      {"name with a quote", request(R"("a\"b")", "{}"), refusal("command a\"b not found")},
       {"name is a number", request("7", "{}"), malformed},
       {"name is an object", request(R"({"name":"get_status"})", "{}"), malformed},
       {"name is a list", request(R"(["get_status"])", "{}"), malformed},
       {"no name", std::string("{\"secret\":\"") + kSecret + "\",\"args\":{}}", malformed},
 
-      // Argument types: only open_desk reads its argument, and refuses anything but a string.
+      // Argument types: only open_desk reads its argument (its refusals are DispatchCommands'
+      // BadWhichIsRefusedWithoutProbingOrOpening); the others ignore theirs.
       {"get_status with a string for arguments", request(R"("get_status")", R"("x")"), status},
       {"get_status with a list for arguments", request(R"("get_status")", "[1,2]"), status},
       {"get_status with null arguments", request(R"("get_status")", "null"), status},
       {"get_status without arguments",
        std::string("{\"secret\":\"") + kSecret + "\",\"command\":\"get_status\"}", status},
-      {"open_desk with a string for arguments", request(R"("open_desk")", R"("terminal")"),
-       which_missing},
-      {"open_desk with a list for arguments", request(R"("open_desk")", R"(["which"])"),
-       which_missing},
-      {"open_desk with which a list", request(R"("open_desk")", R"({"which":["terminal"]})"),
-       refusal("argument `which` of command open_desk must be a string, not array")},
-      {"open_desk with which a boolean", request(R"("open_desk")", R"({"which":true})"),
-       refusal("argument `which` of command open_desk must be a string, not boolean")},
-      {"open_desk with which a fraction", request(R"("open_desk")", R"({"which":1.5})"),
-       refusal("argument `which` of command open_desk must be a string, not number")},
 
       // Extra keys are ignored, wherever they are.
       {"extra top-level keys", request(R"("get_status")", "{}", R"(,"more":[1,{"a":null}])"),
@@ -106,6 +105,8 @@ TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
       {"lone surrogate", request(R"("get_status\ud800")", "{}"), malformed},
       {"number too large", request(R"("get_status")", R"({"n":1e400})"), malformed},
       {"not an object", "[\"get_status\",{}]", malformed},
+      {"a string", R"("get_status")", malformed},
+      {"a script's object as text", "[object Object]", malformed},
 
       // Depth: the message's own object and 99 levels of arguments pass, one more is refused
       // unparsed; brackets inside strings do not count.
@@ -126,9 +127,15 @@ TEST(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
        request(R"("open_desk")", "{\"which\":\"" + std::string(3 << 20, 't') + "\"}"), too_large},
       {"multi-megabyte nesting", request(R"("get_status")", nested(1 << 20)), too_large},
 
-      // Not our page's script: no secret, or the wrong one.
+      // Not our page's script: no secret, or the wrong one, however near.
       {"no secret", R"({"command":"get_status","args":{}})", not_ours},
-      {"guessed secret", R"({"secret":"guess","command":"get_status","args":{}})", not_ours},
+      {"guessed secret", with_secret(R"("guess")"), not_ours},
+      {"secret one short", with_secret("\"" + std::string(kSecret).substr(1) + "\""), not_ours},
+      {"secret one over", with_secret("\"" + std::string(kSecret) + "0\""), not_ours},
+      {"secret in capitals", with_secret("\"5EC7E75EC7E75EC7E75EC7E75EC7E75E\""), not_ours},
+      {"secret null", with_secret("null"), not_ours},
+      {"secret a number", with_secret("12345"), not_ours},
+      {"secret in a list", with_secret("[\"" + std::string(kSecret) + "\"]"), not_ours},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // After a holder of the gateway lock left by an exception, each command reacts in its own way:
 // the reads carry on as if nothing were held, the commands that would change the record refuse,
-// and the commands that never touch the record are not affected.
+// and the commands that never touch the record are not affected. (How the mark is set and kept is
+// gateway_state_test.cc's; a poison that comes in the middle of a start, gateway_control_test.cc's.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,11 +13,10 @@
 namespace kova {
 namespace {
 
-// An id no process has: a record the launcher holds but can neither signal nor wait for.
-constexpr pid_t kNoProcess = 999999;
+using testing::kNoProcess;
+using PoisonedLock = testing::PortFreeTest;
 
-TEST(PoisonedLock, EveryCommandsReaction) {
-  ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+TEST_F(PoisonedLock, EveryCommandsReaction) {
   const std::string lock_error = R"("Internal lock error")";
   struct Case {
     const char* name;

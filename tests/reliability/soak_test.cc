@@ -2,7 +2,6 @@
 // found it: no descriptor, thread or child (running or zombie) accumulates.
 //
 // KOVA_SOAK_CYCLES sets the number of rounds (CI runs the default; a release check runs 500).
-#include <dirent.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,9 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "runtime/gateway_control.h"
 #include "runtime/status.h"
@@ -22,52 +19,12 @@ namespace kova {
 namespace {
 
 using std::chrono::milliseconds;
+using Soak = testing::PortFreeTest;
 
-int open_descriptors() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count - 1;  // the directory iterator's own
-}
+int children() { return static_cast<int>(testing::children_of(getpid()).size()); }
+int open_descriptors() { return static_cast<int>(testing::open_descriptors(getpid()).size()); }
 
-int threads() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  }
-  return -1;
-}
-
-// Processes whose parent is this one, zombies included.
-int children() {
-  const std::string me = std::to_string(getpid());
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = testing::read_file(entry.path() / "stat");
-    size_t close_paren = stat.rfind(')');
-    if (close_paren == std::string::npos) continue;
-    // After ") S " comes the parent's id.
-    std::string rest = stat.substr(close_paren + 4);
-    if (rest.substr(0, rest.find(' ')) == me) ++count;
-  }
-  return count;
-}
-
-// Returns once the new gateway listens, so the start answers at its first probe.
-Result<Child> spawn_until_listening(const Command& command, const Environment& env) {
-  auto child = spawn(command, env);
-  for (int i = 0; child && i < 2000 && !testing::gateway_port_in_use(); ++i) {
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return child;
-}
-
-TEST(Soak, StartStopRoundsLeaveNothingBehind) {
-  ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+TEST_F(Soak, StartStopRoundsLeaveNothingBehind) {
   const char* configured = std::getenv("KOVA_SOAK_CYCLES");
   const int cycles = configured ? std::atoi(configured) : 50;
   ASSERT_GE(cycles, 2);
@@ -87,7 +44,7 @@ TEST(Soak, StartStopRoundsLeaveNothingBehind) {
   auto began = std::chrono::steady_clock::now();
   for (int cycle = 0; cycle < cycles; ++cycle) {
     SCOPED_TRACE("cycle " + std::to_string(cycle));
-    auto started = start_gateway(state, env, clock, spawn_until_listening);
+    auto started = start_gateway(state, env, clock, testing::spawn_until_listening);
     ASSERT_TRUE(started.ok()) << started.error();
     ASSERT_EQ(started->message, kMessageOnline);
     pid_t pid;
@@ -109,10 +66,10 @@ TEST(Soak, StartStopRoundsLeaveNothingBehind) {
     // The first round sets up what lives for the whole run (the HTTP client's global state).
     if (cycle == 0) {
       descriptors_after_first = open_descriptors();
-      threads_after_first = threads();
+      threads_after_first = testing::thread_count();
     } else {
       ASSERT_EQ(open_descriptors(), descriptors_after_first);
-      ASSERT_EQ(threads(), threads_after_first);
+      ASSERT_EQ(testing::thread_count(), threads_after_first);
     }
   }
   auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began);

@@ -13,10 +13,10 @@ using testing::TempDir;
 using testing::read_file;
 using testing::write_script;
 
-class Desks : public ::testing::Test {
+class Desks : public testing::PortFreeTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+    PortFreeTest::SetUp();
     std::filesystem::create_directories(dir / "home");
     write_script(dir / "bin/xdg-open", "printf '%s\\n' \"$@\" >> \"$HOME/opened\"\n");
   }

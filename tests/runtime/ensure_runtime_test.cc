@@ -35,12 +35,7 @@ struct Installers {
   FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
 };
 
-class EnsureRuntime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
-  }
-};
+using EnsureRuntime = testing::PortFreeTest;
 
 TEST_F(EnsureRuntime, InstallsWhatIsMissingAndReports) {
   struct Case {

@@ -20,24 +20,17 @@ using testing::FakeGateway;
 using testing::PacedClock;
 using testing::TempDir;
 using testing::file_exists;
+using testing::kNoProcess;
 using testing::process_exists;
 using testing::read_file;
+using testing::spawn_until_listening;
 using testing::write_file;
 using testing::write_script;
 
-// Starts the gateway and returns only once it listens, so the first probe after the start answers.
-Result<Child> spawn_until_listening(const Command& command, const Environment& env) {
-  auto child = spawn(command, env);
-  for (int i = 0; child && i < 1000 && !testing::gateway_port_in_use(); ++i) {
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return child;
-}
-
-class GatewayControl : public ::testing::Test {
+class GatewayControl : public testing::PortFreeTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+    PortFreeTest::SetUp();
     std::filesystem::create_directories(dir / "home");
     write_file(dir / "bin/uv", "", 0755);
     // Every tool the launcher might run notes that it ran; none should, unless a test says so.
@@ -61,8 +54,6 @@ class GatewayControl : public ::testing::Test {
     return lock.slot()->pid();
   }
 
-  // An id no process has: a record the launcher can hold but not signal or wait for.
-  static constexpr pid_t kNoProcess = 999999;
   TempDir dir;
   FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
   GatewayState state;
@@ -190,24 +181,20 @@ TEST_F(GatewayControl, AlreadyOnlineStartsNothing) {
   struct Case {
     const char* name;
     bool recorded;
-    bool poisoned;
     bool uv;
     const char* json;
   };
   const Case cases[] = {
-      {"nothing recorded", false, false, false,
+      {"nothing recorded", false, false,
        R"({"online":true,"managed":false,"kovaInstalled":true,"uvInstalled":false,"message":"Already online"})"},
-      {"child recorded", true, false, true,
+      {"child recorded", true, true,
        R"({"online":true,"managed":true,"kovaInstalled":true,"uvInstalled":true,"message":"Already online"})"},
-      {"poisoned lock", true, true, true,
-       R"({"online":true,"managed":false,"kovaInstalled":true,"uvInstalled":true,"message":"Already online"})"},
   };
   FakeGateway outside;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     GatewayState case_state;
     if (c.recorded) case_state.lock().slot().emplace(Child(kNoProcess));
-    if (c.poisoned) testing::poison(case_state);
     if (!c.uv) std::filesystem::remove(dir / "bin/uv");
     auto result = start_gateway(case_state, env, clock);
     ASSERT_TRUE(result.ok()) << result.error();
@@ -247,17 +234,6 @@ TEST_F(GatewayControl, FailuresBeforeTheWait) {
     EXPECT_EQ(result.error(), c.error);
     EXPECT_EQ(case_state.lock().slot().has_value(), c.slot_kept);
   }
-}
-
-TEST_F(GatewayControl, PoisonedBeforeTheStartRunsNothing) {
-  kova({});
-  state.lock().slot().emplace(Child(kNoProcess));
-  testing::poison(state);
-  auto result = start_gateway(state, env, clock);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "Internal lock error");
-  EXPECT_FALSE(file_exists(home("kova.pid")));
-  EXPECT_EQ(recorded_pid(), kNoProcess);
 }
 
 TEST_F(GatewayControl, PoisonedAfterTheStartReleasesTheNewProcess) {
@@ -663,18 +639,6 @@ TEST_F(GatewayControl, StopAnswersFromOneProbe) {
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_TRUE(result->online);
   EXPECT_EQ(result->message, "Still online (started outside Kova)");
-}
-
-TEST_F(GatewayControl, StopRefusesAPoisonedLock) {
-  FakeGateway outside;
-  state.lock().slot().emplace(Child(kNoProcess));
-  testing::poison(state);
-  auto result = stop_gateway(state, env, clock);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "Internal lock error");
-  EXPECT_EQ(recorded_pid(), kNoProcess);
-  EXPECT_FALSE(file_exists(home("pkill.log")));
-  EXPECT_TRUE(clock.sleeps.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "runtime/gateway_state.h"
+#include "tests/support/processes.h"
 
 namespace kova {
 namespace {
@@ -25,7 +26,7 @@ TEST(GatewayState, FreshStateHoldsNothing) {
 
 TEST(GatewayState, ManagedFollowsTheSlot) {
   GatewayState state;
-  state.lock().slot().emplace(Child(999999));
+  state.lock().slot().emplace(Child(testing::kNoProcess));
   EXPECT_TRUE(state.managed());
   state.lock().slot().reset();
   EXPECT_FALSE(state.managed());
@@ -33,7 +34,7 @@ TEST(GatewayState, ManagedFollowsTheSlot) {
 
 TEST(GatewayState, ExceptionWhileHoldingPoisonsForGood) {
   GatewayState state;
-  state.lock().slot().emplace(Child(999999));
+  state.lock().slot().emplace(Child(testing::kNoProcess));
   fail_while_holding(state);
   EXPECT_FALSE(state.managed()) << "a poisoned lock counts as no child held";
   {

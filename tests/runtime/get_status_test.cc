@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <thread>
 
 #include "runtime/gateway_control.h"
@@ -13,11 +12,8 @@ namespace {
 using testing::FakeGateway;
 using testing::TempDir;
 
-class GetStatus : public ::testing::Test {
+class GetStatus : public testing::PortFreeTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
-  }
   void install(const char* relative, unsigned mode = 0755) {
     testing::write_file(dir / relative, "#!/bin/sh\n", mode);
   }
@@ -102,20 +98,6 @@ TEST_F(GetStatus, RecordedChildStillRunningStaysManaged) {
   auto lock = state.lock();
   (void)lock.slot()->kill();
   (void)lock.slot()->wait();
-}
-
-TEST_F(GetStatus, PoisonedLockReadsAsNotManaged) {
-  state.lock().slot().emplace(Child(999999));
-  try {
-    auto lock = state.lock();
-    throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {
-  }
-  install("bin/kova");
-  auto status = get_status(state, env);
-  EXPECT_FALSE(status.managed);
-  EXPECT_TRUE(status.kova_installed);
-  EXPECT_EQ(status.message, "Offline");
 }
 
 }  // namespace

@@ -10,13 +10,13 @@ namespace kova {
 namespace {
 
 using testing::FakeGateway;
+using HealthProbe = testing::PortFreeTest;
 
-TEST(HealthProbe, NothingListeningIsOffline) {
-  ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+TEST_F(HealthProbe, NothingListeningIsOffline) {
   EXPECT_FALSE(gateway_online());
 }
 
-TEST(HealthProbe, OnlyATimely2xxAnswerIsOnline) {
+TEST_F(HealthProbe, OnlyATimely2xxAnswerIsOnline) {
   struct Case {
     std::vector<std::string> options;
     bool online;
@@ -47,7 +47,7 @@ TEST(HealthProbe, OnlyATimely2xxAnswerIsOnline) {
   }
 }
 
-TEST(HealthProbe, ProxySettingsNeverDivertLoopback) {
+TEST_F(HealthProbe, ProxySettingsNeverDivertLoopback) {
   FakeGateway gateway({"--status", "200"});
   // Point every proxy variable at a port where nothing listens; a probe that obeyed them would fail.
   const char* names[] = {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"};

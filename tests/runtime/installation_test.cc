@@ -183,22 +183,9 @@ class LocalHttpsServer {
                    {"-I", script, certificate(), dir_ / "key.pem", dir_ / "served.sh", port_file,
                     log(), "60"}};
     server.out = Stream::kNull;
-    auto child = spawn(server, tools);
-    if (!child) throw std::runtime_error("cannot start the HTTPS server: " + child.error());
-    child_.emplace(std::move(child.value()));
-    for (int i = 0; i < 2000; ++i) {
-      if (file_exists(port_file)) {
-        port_ = std::stoi(read_file(port_file));
-        return;
-      }
-      auto ended = child_->try_wait();
-      if (ended.ok() && ended.value()) {
-        throw std::runtime_error("the HTTPS server exited: " + ended.value()->text());
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    stop();
-    throw std::runtime_error("the HTTPS server did not listen within 10 s");
+    child_.emplace(testing::start_until_ready(server, tools, port_file, "the HTTPS server",
+                                              std::chrono::seconds(10)));
+    port_ = std::stoi(read_file(port_file));
   }
   ~LocalHttpsServer() { stop(); }
   LocalHttpsServer(const LocalHttpsServer&) = delete;
@@ -339,13 +326,12 @@ std::string uv_action(Uv behaviour) {
 // A uv that notes each run's arguments (one line per run) and where its output went, then acts as
 // told for the package index and for the repository.
 void write_uv(const std::string& path, Uv from_index, Uv from_git) {
-  write_script(path,
-               "printf '[%s]' \"$@\" >> \"$HOME/uv.log\"; echo >> \"$HOME/uv.log\"\n"
-               "s=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" >> \"$HOME/uv.streams\"\n"
-               "case \"$6\" in\n"
-               "  'kova[recommended]') " + uv_action(from_index) + " ;;\n"
-               "  *) " + uv_action(from_git) + " ;;\n"
-               "esac\n");
+  write_script(path, "printf '[%s]' \"$@\" >> \"$HOME/uv.log\"; echo >> \"$HOME/uv.log\"\n" +
+                         testing::note_streams("uv.streams") +
+                         "case \"$6\" in\n"
+                         "  'kova[recommended]') " + uv_action(from_index) + " ;;\n"
+                         "  *) " + uv_action(from_git) + " ;;\n"
+                         "esac\n");
 }
 
 std::string uv_run(std::string_view specification) {

@@ -174,10 +174,7 @@ TEST_F(Processes, EndChildOutcomes) {
     if (c.our_child) {
       child.emplace(std::move(spawned.value()));
       // Once it is sleep, the script's own trap is in place.
-      const std::string comm = "/proc/" + std::to_string(child->pid()) + "/comm";
-      for (int i = 0; i < 1000 && read_file(comm) != "sleep\n"; ++i) {
-        std::this_thread::sleep_for(milliseconds(5));
-      }
+      ASSERT_TRUE(testing::wait_until_named(child->pid(), "sleep"));
     } else {
       ASSERT_TRUE(spawned->wait().ok());
       child.emplace(std::stoi(read_file(dir / "home/pid")));

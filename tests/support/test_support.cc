@@ -2,12 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +67,18 @@ bool gateway_port_in_use() {
   return connected;
 }
 
+void PortFreeTest::SetUp() {
+  ASSERT_FALSE(gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+}
+
+Result<Child> spawn_until_listening(const Command& command, const Environment& env) {
+  auto child = spawn(command, env);
+  for (int i = 0; child && i < 2500 && !gateway_port_in_use(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return child;
+}
+
 FakeGateway::FakeGateway(std::vector<std::string> options) {
   if (gateway_port_in_use()) {
     throw std::runtime_error(
@@ -77,20 +87,30 @@ FakeGateway::FakeGateway(std::vector<std::string> options) {
   std::string ready = dir_ / "ready";
   options.push_back("--ready-file");
   options.push_back(ready);
-  Command command{fake_gateway_path(), options};
-  auto child = spawn(command, system_environment());
-  if (!child) throw std::runtime_error("cannot start the fake gateway: " + child.error());
-  child_.emplace(std::move(child.value()));
-  for (int i = 0; i < 1000; ++i) {
-    if (file_exists(ready)) return;
-    auto ended = child_->try_wait();
+  child_.emplace(start_until_ready({fake_gateway_path(), options}, system_environment(), ready,
+                                    "the fake gateway", std::chrono::seconds(5)));
+}
+
+Child start_until_ready(const Command& command, const Environment& env,
+                        const std::string& ready_file, const std::string& what,
+                        std::chrono::seconds limit) {
+  auto child = spawn(command, env);
+  if (!child) throw std::runtime_error("cannot start " + what + ": " + child.error());
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!file_exists(ready_file)) {
+    auto ended = child->try_wait();
     if (ended.ok() && ended.value()) {
-      throw std::runtime_error("the fake gateway exited: " + ended.value()->text());
+      throw std::runtime_error(what + " exited: " + ended.value()->text());
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      (void)child->kill();
+      (void)child->wait();
+      throw std::runtime_error(what + " was not ready within " + std::to_string(limit.count()) +
+                               " s");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  stop();
-  throw std::runtime_error("the fake gateway did not start listening within 5 s");
+  return std::move(child.value());
 }
 
 FakeGateway::~FakeGateway() { stop(); }
@@ -110,86 +130,17 @@ void poison(GatewayState& state) {
   }
 }
 
+std::string note_streams(const std::string& file) {
+  return "s=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" >> \"$HOME/" + file +
+         "\"\n";
+}
+
 void write_fake_kova(const std::string& path, const std::vector<std::string>& gateway_options) {
   std::string command = "exec '" + fake_gateway_path() + "'";
   for (const auto& option : gateway_options) command += " '" + option + "'";
-  write_script(path,
-               "echo $$ > \"$HOME/kova.pid\"\n"
-               "printf '%s\\n' \"$0\" \"$@\" > \"$HOME/kova.argv\"\n"
-               "s=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); echo \"$s\" > \"$HOME/kova.streams\"\n" +
-                   command + " kova gateway run\n");
-}
-
-bool process_exists(pid_t pid) { return kill(pid, 0) == 0; }
-
-char process_state(pid_t pid) {
-  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  size_t close_paren = stat.rfind(')');
-  if (close_paren == std::string::npos || close_paren + 2 >= stat.size()) return 0;
-  return stat[close_paren + 2];
-}
-
-bool is_zombie(pid_t pid) { return process_state(pid) == 'Z'; }
-
-bool wait_for_state(pid_t pid, char state) {
-  for (int i = 0; i < 1000; ++i) {
-    if (process_state(pid) == state) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
-std::vector<std::string> running_with(const std::string& text) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string command = read_file(entry.path() / "cmdline");
-    std::replace(command.begin(), command.end(), '\0', ' ');
-    if (command.find(text) != std::string::npos) found.push_back(name + ": " + command);
-  }
-  return found;
-}
-
-std::vector<pid_t> live_group_members(pid_t pgid) {
-  std::vector<pid_t> members;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = read_file(entry.path() / "stat");
-    size_t close_paren = stat.rfind(')');
-    if (close_paren == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close_paren + 1));
-    char state = 0;
-    pid_t parent = 0;
-    pid_t group = 0;
-    if (fields >> state >> parent >> group && group == pgid && state != 'Z' && state != 'X') {
-      members.push_back(std::stoi(name));
-    }
-  }
-  return members;
-}
-
-bool wait_until_catching(pid_t pid, int signal_number) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/status";
-  for (int i = 0; i < 1000; ++i) {
-    std::string status = read_file(path);
-    size_t at = status.find("SigCgt:");
-    if (at != std::string::npos &&
-        (std::stoull(status.substr(at + 7), nullptr, 16) >> (signal_number - 1)) & 1) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
-bool wait_until_gone(pid_t pid) {
-  for (int i = 0; i < 1000; ++i) {
-    if (!process_exists(pid) || is_zombie(pid)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  write_script(path, "echo $$ > \"$HOME/kova.pid\"\n"
+                     "printf '%s\\n' \"$0\" \"$@\" > \"$HOME/kova.argv\"\n" +
+                         note_streams("kova.streams") + command + " kova gateway run\n");
 }
 
 }  // namespace kova::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
 #include "runtime/process.h"
+#include "tests/support/processes.h"
 
 namespace kova::testing {
 
@@ -70,6 +73,22 @@ std::string fake_gateway_path();
 /// True if something accepts connections on 127.0.0.1:18792.
 bool gateway_port_in_use();
 
+/// A test that needs 127.0.0.1:18792 to itself: it fails at once while another program holds it.
+class PortFreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+};
+
+/// Starts the gateway and returns only once something listens on its port (or after 5 s), so
+/// the first probe after a start answers.
+Result<Child> spawn_until_listening(const Command& command, const Environment& env);
+
+/// Starts `command` and waits up to `limit` for it to create `ready_file`. Throws, naming `what`,
+/// when it cannot start, ends first, or is not ready in time (then it is killed).
+Child start_until_ready(const Command& command, const Environment& env,
+                        const std::string& ready_file, const std::string& what,
+                        std::chrono::seconds limit);
+
 /// The fake gateway running on 127.0.0.1:18792 with the given options, stopped on destruction.
 class FakeGateway {
  public:
@@ -88,28 +107,12 @@ class FakeGateway {
 /// Sets the lock's poisoned mark the way the product can: a holder leaves by an exception.
 void poison(GatewayState& state);
 
+/// A shell line noting where the script's standard streams lead, one line in $HOME/`file`.
+std::string note_streams(const std::string& file);
+
 /// Writes a fake `kova` that notes its process id, arguments and standard streams under $HOME
 /// (kova.pid, kova.argv, kova.streams) and then becomes the fake gateway with `gateway_options`,
 /// its command line ending in "kova gateway run".
 void write_fake_kova(const std::string& path, const std::vector<std::string>& gateway_options = {});
-
-/// Whether a process with this id exists, zombie or not (kill 0 succeeds).
-bool process_exists(pid_t pid);
-/// The process's state letter from /proc (R, S, T, Z…), or 0 when there is no such process.
-char process_state(pid_t pid);
-/// Whether the process is a zombie (ended, not yet reaped).
-bool is_zombie(pid_t pid);
-/// Waits up to 5 s for the process to reach the state; whether it did.
-bool wait_for_state(pid_t pid, char state);
-/// "PID: command line" of each process still running whose command line names `text` (zombies
-/// have none).
-std::vector<std::string> running_with(const std::string& text);
-/// The processes of the group that have not ended, read from /proc.
-std::vector<pid_t> live_group_members(pid_t pgid);
-/// Waits up to 5 s for the process to install a handler for the signal; whether it did.
-bool wait_until_catching(pid_t pid, int signal_number);
-/// Waits up to 5 s for a process that is not ours to end (gone, or a zombie its new parent has
-/// not reaped yet); whether it did.
-bool wait_until_gone(pid_t pid);
 
 }  // namespace kova::testing

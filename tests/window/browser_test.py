@@ -118,15 +118,20 @@ def right_click(launcher, test_launcher):
             items = menu_items(pyatspi)
             check(not items, f"a right-click at {at:.0%} of the height showed {items}")
         check(app.poll() is None, "the launcher ended")
+        # Gone before the next starts, which would otherwise hand itself to it on the bus.
         app.kill()
+        app.wait()
+        wait_for("the first window to go", lambda: not kova_windows(session), 10)
 
         # The control: text on the probe page, selected, does get its menu.
-        session.start([test_launcher, "--scenario=quiet"], env=accessible_env(session),
-                      stdout=subprocess.DEVNULL)
-        wait_for("the first window to go", lambda: not kova_windows(session), 10)
+        probe = session.start([test_launcher, "--scenario=quiet"], env=accessible_env(session),
+                              stdout=subprocess.DEVNULL)
         window = find_window(session)
-        wait_for("the probe page's link", lambda: [n for n in accessible_nodes(
-            pyatspi, pyatspi.ROLE_LINK) if n.name == "mail"], 60)
+        try:
+            wait_for("the probe page's link", lambda: [n for n in accessible_nodes(
+                pyatspi, pyatspi.ROLE_LINK) if n.name == "mail"], 60)
+        finally:
+            check(probe.poll() is None, f"the probe launcher ended: {probe.errors()}")
         x, y, _, _ = window_geometry(session, window)
         session.x("xdotool", "mousemove", str(x + 40), str(y + 24), "click", "--repeat", "3", "1")
         session.x("xdotool", "click", "3")
