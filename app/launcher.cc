@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "app/shell.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
+#include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
 #include "runtime/url_opener.h"
 
@@ -136,12 +138,23 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
     return recovery.reload_after_end(std::chrono::steady_clock::now());
   };
   options.page_lost_text = std::string(kPageLostText);
+  int ending_signal = 0;
+  options.on_ending_signal = [&ending_signal](int signal_number) { ending_signal = signal_number; };
 
   auto shown = shell.run(argc, argv, options);
   if (!shown) return start_up_failed(shown.error());
-  // Nothing runs at exit: a command still on the worker is abandoned, a gateway we started keeps
-  // running, and its handle is released with the process.
+  // Whichever way the launcher ends (the window closed, Ctrl+Q, a signal the shell turned into a
+  // quit), an install still running ends with it: it would run on without its deadline, beside
+  // the next launcher's. A command still on the worker is otherwise abandoned, and a gateway we
+  // started keeps running, its handle released with the process.
+  end_installs_in_flight();
   std::fflush(nullptr);
+  // Ended by a signal, the launcher ends by it still, so that whoever sent it (a shell that
+  // stops its script on an interrupt, say) sees it taken.
+  if (ending_signal) {
+    std::signal(ending_signal, SIG_DFL);
+    std::raise(ending_signal);
+  }
   _exit(0);
 }
 

@@ -41,6 +41,9 @@ struct ShellOptions {
   /// the window instead of the page, for the rest of the run.
   std::function<bool()> on_page_ended;
   std::string page_lost_text;
+  /// SIGTERM, SIGHUP or SIGINT reached the launcher; the shell then quits as its keys do, and
+  /// run() returns. Called on the UI thread.
+  std::function<void(int signal_number)> on_ending_signal;
 };
 
 /// The window shell as the launcher sees it: the toolkit's event loop, its one window, and what

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "build_config.h"
@@ -10,6 +11,7 @@
 namespace kova::components {
 
 inline constexpr std::string_view kGatewayBase = "http://127.0.0.1:18792";
+inline constexpr std::uint16_t kGatewayPort = 18792;
 inline constexpr std::string_view kHealthUrl = "http://127.0.0.1:18792/health";
 inline constexpr std::string_view kTradePath = "/trade/";
 inline constexpr std::string_view kControlPath = "/control/";

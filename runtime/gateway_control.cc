@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "runtime/components.h"
-#include "runtime/installation.h"
+#include "runtime/gateway_port.h"
 #include "runtime/health_probe.h"
+#include "runtime/installation.h"
 #include "runtime/lookup.h"
 
 namespace kova {
@@ -39,10 +40,23 @@ LauncherStatus already_online(GatewayState& state, const Environment& env) {
   return status;
 }
 
+// The first process has ended during the start-up wait: whatever it left in its group (a worker
+// still starting, or already serving) goes too, before the user is told, so that Start works
+// again at once.
+std::string end_exited_gateway(Child& child, Clock& clock) {
+  if (auto status = end_child(child, clock)) return status->text();
+  auto status = child.try_wait();
+  return status.ok() && status.value() ? status.value()->text() : status.error();
+}
+
 }  // namespace
 
 Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env, Clock& clock,
-                                     const GatewaySpawner& spawner) {
+                                     const GatewaySpawner& spawner,
+                                     const PortListenerLookup& port_listeners) {
+  // A gateway a status poll found ended may still be ending: its workers would answer the probe
+  // now, or hold the port against the new gateway.
+  state.wait_for_endings();
   if (gateway_online()) return already_online(state, env);
 
   if (auto uv = install_uv(env); !uv) return Error{uv.error()};
@@ -55,6 +69,7 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
     if (lock.poisoned()) return Error{std::string(kLockError)};
     if (lock.slot()) end_recorded_child(lock.slot(), clock);
   }
+  if (auto port = free_gateway_port(clock, port_listeners); !port) return Error{port.error()};
 
   Command command{*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}};
   command.in = command.out = command.err = Stream::kNull;
@@ -85,9 +100,9 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
       if (lock.poisoned()) return Error{std::string(kLockError)};
       auto& slot = lock.slot();
       if (slot) {
-        auto ended = slot->try_wait();
+        auto ended = slot->has_ended();
         if (ended.ok() && ended.value()) {
-          std::string text = ended.value()->text();
+          std::string text = end_exited_gateway(*slot, clock);
           slot.reset();
           return Error{"Gateway exited early (" + text + "). Try Start again."};
         }
@@ -100,6 +115,8 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
 Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env, Clock& clock) {
   auto lock = state.lock();
   if (lock.poisoned()) return Error{std::string(kLockError)};
+  // What a status poll began to end is waited for, so that the answer below is about what remains.
+  state.wait_for_endings();
 
   std::optional<Child> child = std::exchange(lock.slot(), std::nullopt);
   if (child) {
@@ -118,11 +135,12 @@ Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env,
 
   clock.sleep_for(kStopPause);
   LauncherStatus status;
+  // One probe for both, so the flag and the sentence never disagree.
   status.online = gateway_online();
   status.managed = false;
   status.kova_installed = kova_bin(env).has_value();
   status.uv_installed = uv_bin(env).has_value();
-  status.message = gateway_online() ? "Still online (started outside Kova)" : std::string(kMessageOffline);
+  status.message = status.online ? "Still online (started outside Kova)" : std::string(kMessageOffline);
   return status;
 }
 

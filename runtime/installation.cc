@@ -1,9 +1,15 @@
 #include "runtime/installation.h"
 
+#include <errno.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "runtime/health_probe.h"
+#include "runtime/installs_in_flight.h"
 #include "runtime/lookup.h"
+#include "runtime/os_error.h"
 #include "runtime/process.h"
 
 namespace kova {
@@ -14,21 +20,18 @@ using std::chrono::milliseconds;
 constexpr milliseconds kInstallPollInterval{100};
 
 // $1 is the installer's address, $2 its expected SHA-256 or empty, $3 to $5 curl's connect
-// timeout and low-speed limit (bytes a second, seconds). The EXIT trap keeps $? of the last
-// command, so the line ends with the installer's own status; the signal trap turns an interrupted
-// run (the SIGTERM of a deadline) into a failure after the same clean-up. The checksum falls back
-// to shasum where sha256sum does not exist (macOS).
+// timeout and low-speed limit (bytes a second, seconds), $6 the file to download it to, which the
+// launcher made and removes. The line ends with the installer's own status. The checksum falls
+// back to shasum where sha256sum does not exist (macOS).
 constexpr std::string_view kInstallerScript =
-    "f=$(mktemp) || exit 1; "
-    "trap 'rm -f \"$f\"' EXIT; trap 'exit 1' HUP INT TERM; "
     "curl --proto '=https' --proto-redir '=https' --tlsv1.2 --fail --silent --show-error --location "
     "--connect-timeout \"$3\" --speed-limit \"$4\" --speed-time \"$5\" "
-    "--output \"$f\" --url \"$1\" || exit 1; "
+    "--output \"$6\" --url \"$1\" || exit 1; "
     "if [ -n \"$2\" ]; then "
-    "sum=$(sha256sum < \"$f\" 2>/dev/null || shasum -a 256 < \"$f\") || exit 1; "
+    "sum=$(sha256sum < \"$6\" 2>/dev/null || shasum -a 256 < \"$6\") || exit 1; "
     "[ \"${sum%% *}\" = \"$2\" ] || exit 1; "
     "fi; "
-    "sh \"$f\"";
+    "sh \"$6\"";
 
 constexpr std::string_view kKovaNotFound =
     "Kova installed but not found on PATH. Restart Kova and try again.";
@@ -45,21 +48,32 @@ Command quiet(Command command) {
 }
 
 // Runs the command and waits for it, at most `limit` on the clock; past that its group is ended
-// and the answer is nothing. Helpers that outlive the program itself are ended with it.
+// and the answer is nothing. Helpers that outlive the program itself are ended with it. While it
+// runs it is recorded as in flight, with its temporary file, so the launcher's exit can end it.
 Result<std::optional<ExitStatus>> run_within(const Command& command, const Environment& env,
-                                             Clock& clock, milliseconds limit) {
+                                             Clock& clock, milliseconds limit,
+                                             const std::string& temp_file = {}) {
   auto child = spawn(command, env);
   if (!child) return Error{child.error()};
+  InstallInFlight in_flight(child->pid(), temp_file);
+  if (!in_flight.recorded()) {
+    // The launcher is on its way out: this run must not outlive it either.
+    (void)end_child(*child, clock, kInstallExitGrace);
+    return std::optional<ExitStatus>();
+  }
   const auto deadline = clock.now() + limit;
   for (;;) {
     auto ended = child->has_ended();
     if (!ended.ok() || clock.now() >= deadline) {
-      (void)end_child(*child, clock);
+      (void)end_group(*child, clock);
+      in_flight.finish();
+      (void)child->try_wait();
       if (!ended.ok()) return Error{ended.error()};
       return std::optional<ExitStatus>();
     }
     if (ended.value()) {
       (void)child->kill();  // only what is left in the group: the program itself has ended
+      in_flight.finish();
       auto status = child->wait();
       if (!status) return Error{status.error()};
       return std::optional<ExitStatus>(*status);
@@ -68,19 +82,35 @@ Result<std::optional<ExitStatus>> run_within(const Command& command, const Envir
   }
 }
 
+// The file the installer is downloaded to, made here rather than by the script so that it goes
+// however the run ends, SIGKILL included; private to the user (mode 0600), as mktemp makes it.
+Result<std::string> make_download_file(const Environment& env) {
+  std::string folder = env.get("TMPDIR").value_or("");
+  if (folder.empty()) folder = "/tmp";
+  std::string path = folder + "/kova-uv-installer.XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return Error{os_error_text(errno)};
+  close(fd);
+  return path;
+}
+
 }  // namespace
 
-Command uv_installer_command(const InstallerSource& source) {
+Command uv_installer_command(const InstallerSource& source, const std::string& download_file) {
   return quiet({"sh",
                 {"-c", std::string(kInstallerScript), "sh", source.url, source.sha256,
                  std::to_string(source.connect_timeout.count()),
                  std::to_string(source.low_speed_bytes),
-                 std::to_string(source.low_speed_time.count())}});
+                 std::to_string(source.low_speed_time.count()), download_file}});
 }
 
 Result<void> install_uv(const Environment& env, const InstallerSource& source, Clock& clock) {
   if (uv_bin(env)) return {};
-  auto status = run_within(uv_installer_command(source), env, clock, kUvInstallerDeadline);
+  auto download_file = make_download_file(env);
+  if (!download_file) return Error{"Failed to launch uv installer: " + download_file.error()};
+  auto status = run_within(uv_installer_command(source, *download_file), env, clock,
+                           kUvInstallerDeadline, *download_file);
+  unlink(download_file->c_str());
   if (!status) return Error{"Failed to launch uv installer: " + status.error()};
   if (!status->has_value() || !status->value().success()) {
     return Error{"uv installer exited with an error"};

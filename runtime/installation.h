@@ -31,19 +31,23 @@ inline constexpr std::chrono::minutes kUvInstallerDeadline{15};
 /// uv's own read timeouts are the first guard, this is the backstop.
 inline constexpr std::chrono::minutes kUvToolInstallDeadline{20};
 
-/// The one `sh -c` run that downloads the uv installer over HTTPS into a private temporary file and
-/// runs it only after the download (and the checksum, if any) succeeded. The address, checksum and
-/// download limits travel as positional parameters, so none can change the script.
-Command uv_installer_command(const InstallerSource& source);
+/// The one `sh -c` run that downloads the uv installer over HTTPS into `download_file` (private, made
+/// and removed by the caller) and runs it only after the download (and the checksum, if any)
+/// succeeded. The address, checksum, download limits and file travel as positional parameters, so
+/// none can change the script.
+Command uv_installer_command(const InstallerSource& source, const std::string& download_file);
 
 /// Makes uv available: nothing is run when uv_bin finds it; otherwise the installer runs, in a
 /// process group of its own that is ended (end_child) once kUvInstallerDeadline has passed on
-/// `clock`, and uv must be found afterwards. Fails with the sentence for the user.
+/// `clock`, and uv must be found afterwards. Its download goes to a file made in TMPDIR (else /tmp)
+/// and removed whatever happens; the run is an install in flight (InstallInFlight) while it lasts.
+/// Fails with the sentence for the user.
 Result<void> install_uv(const Environment& env = system_environment(),
                         const InstallerSource& source = {}, Clock& clock = system_clock());
 
 /// Makes kova available through uv, trying the package index first and the git repository second,
-/// each run bounded by kUvToolInstallDeadline as above; fails with the error of the last attempt.
+/// each run bounded by kUvToolInstallDeadline and in flight as above; fails with the error of the
+/// last attempt.
 Result<void> install_kova(const Environment& env = system_environment(),
                           Clock& clock = system_clock());
 

@@ -48,7 +48,8 @@ class ExitStatus {
 };
 
 /// A started child process. Dropping the handle releases it: the process is neither signalled
-/// nor waited for.
+/// nor waited for. A handle of no process (moved from, or made for pid -1) signals nobody and
+/// waits for nothing.
 class Child {
  public:
   /// `group_leader`: the child leads a process group of its own (Command::own_process_group).
@@ -60,28 +61,37 @@ class Child {
   ~Child() = default;
 
   pid_t pid() const { return pid_; }
+  bool group_leader() const { return group_leader_; }
   /// Blocks until the process ends (retrying on EINTR); the status is kept and returned again later.
+  /// Fails for a handle of no process, and when someone else collected the process (ECHILD).
   Result<ExitStatus> wait();
   /// The status if the process has ended (collecting it), nothing while it runs.
   Result<std::optional<ExitStatus>> try_wait();
   /// Whether the process has ended, without collecting its status: an ended child stays a zombie,
-  /// so its id (and its group's) cannot pass to another process until it is collected.
+  /// so its id (and its group's) cannot pass to another process until it is collected. A handle of
+  /// no process, or one collected elsewhere (ECHILD), has ended.
   Result<bool> has_ended();
   /// Sends the signal to the process itself and, for a group leader, to its whole group too, so
   /// neither a helper left in the group nor a leader that moved out of it is missed. A successful
-  /// no-op once the status has been collected; fails only when neither could be signalled.
+  /// no-op once the status has been collected, here or elsewhere, and for a handle of no process:
+  /// the id may then be another's. Fails only when neither could be signalled.
   Result<void> signal(int signal_number);
   /// signal(SIGKILL).
   Result<void> kill();
 
  private:
-  pid_t pid_;
+  bool may_signal() const { return pid_ > 0 && !status_ && !collected_elsewhere_; }
+
+  pid_t pid_ = -1;
   bool group_leader_ = false;
+  bool collected_elsewhere_ = false;
   std::optional<ExitStatus> status_;
 };
 
 /// The full path of `name` along the environment's PATH: the first regular file (after following
-/// symlinks) that the user may execute. Nothing if PATH is unset, holds no match, or on any error.
+/// symlinks) that the user may execute. With PATH unset, the system's default path (as execvp
+/// searches it). Only absolute folders are searched: an empty or relative entry never stands for
+/// the working directory. Nothing when there is no match, or on any error.
 std::optional<std::string> find_on_path(const std::string& name, const Environment& env);
 
 /// Starts a program with the environment's variables. The child receives no descriptor of the
@@ -100,11 +110,24 @@ inline constexpr std::chrono::milliseconds kStopGrace{5000};
 /// process stuck in the kernel (a hung network file system) takes longer than a moment.
 inline constexpr std::chrono::milliseconds kKillWait{2000};
 
-/// Ends a child: SIGTERM (through signal()), polls on `clock` until it has ended or `grace` is
-/// over, then SIGKILL and at most kKillWait more. Once the process has ended, anything left in its
-/// group gets SIGKILL before the process is collected. Returns as soon as it has been collected,
-/// with its status; nothing when it still has not ended (or cannot be polled): the caller then
-/// releases the handle. Never waits without a bound.
+/// Asks a child to end: SIGTERM, then SIGCONT, both through signal(), so that a stopped process
+/// (a debugger, a job-control stop) gets to act on the SIGTERM instead of waiting out the grace.
+void ask_to_end(Child& child);
+
+/// Whether the child has ended and, for a group leader, no live process is left in its group.
+/// Nothing is collected. A group that cannot be listed counts as empty.
+bool nothing_left(Child& child);
+
+/// Ends a child and everything in its group without collecting it: ask_to_end, polls on `clock`
+/// until nothing_left or `grace` is over, then SIGKILL and at most `kill_wait` more. Whatever
+/// the group still holds then gets SIGKILL too. Returns whether the child itself has ended; its
+/// status stays for its owner to collect.
+bool end_group(Child& child, Clock& clock, std::chrono::milliseconds grace = kStopGrace,
+               std::chrono::milliseconds kill_wait = kKillWait);
+
+/// end_group, then collects the child. Returns its status once collected; nothing when it still
+/// has not ended (or cannot be polled): the caller then releases the handle. Never waits without
+/// a bound.
 std::optional<ExitStatus> end_child(Child& child, Clock& clock,
                                     std::chrono::milliseconds grace = kStopGrace);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
@@ -56,6 +57,16 @@ const char* signal_name(int signal_number) {
     case SIGSYS: return "SIGSYS";
     default: return nullptr;
   }
+}
+
+// What execvp searches when PATH is unset.
+std::string default_path() {
+  size_t size = confstr(_CS_PATH, nullptr, 0);
+  if (size == 0) return "/usr/bin:/bin";
+  std::string path(size, '\0');
+  confstr(_CS_PATH, path.data(), size);
+  path.resize(size - 1);
+  return path;
 }
 
 bool is_executable_file(const std::string& path) {
@@ -135,22 +146,27 @@ std::string ExitStatus::text() const {
 }
 
 Child::Child(Child&& other) noexcept
-    : pid_(other.pid_), group_leader_(other.group_leader_), status_(other.status_) {
-  other.pid_ = -1;
-}
+    : pid_(std::exchange(other.pid_, -1)),
+      group_leader_(other.group_leader_),
+      collected_elsewhere_(other.collected_elsewhere_),
+      status_(other.status_) {}
 
 Child& Child::operator=(Child&& other) noexcept {
-  pid_ = other.pid_;
+  if (this == &other) return *this;
+  pid_ = std::exchange(other.pid_, -1);
   group_leader_ = other.group_leader_;
+  collected_elsewhere_ = other.collected_elsewhere_;
   status_ = other.status_;
-  other.pid_ = -1;
   return *this;
 }
 
+// -1 would wait for any child of the launcher (WebKit's own among them), 0 for any in its group.
 Result<ExitStatus> Child::wait() {
   if (status_) return *status_;
+  if (pid_ <= 0 || collected_elsewhere_) return Error{os_error_text(ECHILD)};
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0) {
+    if (errno == ECHILD) collected_elsewhere_ = true;
     if (errno != EINTR) return Error{os_error_text(errno)};
   }
   status_ = ExitStatus(status);
@@ -159,30 +175,40 @@ Result<ExitStatus> Child::wait() {
 
 Result<std::optional<ExitStatus>> Child::try_wait() {
   if (status_) return std::optional<ExitStatus>(*status_);
+  if (pid_ <= 0 || collected_elsewhere_) return Error{os_error_text(ECHILD)};
   int status = 0;
   pid_t rc;
   do {
     rc = waitpid(pid_, &status, WNOHANG);
   } while (rc < 0 && errno == EINTR);
-  if (rc < 0) return Error{os_error_text(errno)};
+  if (rc < 0) {
+    if (errno == ECHILD) collected_elsewhere_ = true;
+    return Error{os_error_text(errno)};
+  }
   if (rc == 0) return std::optional<ExitStatus>();
   status_ = ExitStatus(status);
   return std::optional<ExitStatus>(*status_);
 }
 
 Result<bool> Child::has_ended() {
-  if (status_) return true;
+  if (status_ || pid_ <= 0 || collected_elsewhere_) return true;
   siginfo_t info{};
   int rc;
   do {
     rc = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
   } while (rc < 0 && errno == EINTR);
+  if (rc < 0 && errno == ECHILD) {
+    // Someone else collected it (a SIGCHLD set to be ignored does that): it is gone, and its id
+    // free for another process, so it is never signalled again.
+    collected_elsewhere_ = true;
+    return true;
+  }
   if (rc < 0) return Error{os_error_text(errno)};
   return info.si_pid != 0;
 }
 
 Result<void> Child::signal(int signal_number) {
-  if (status_) return {};
+  if (!may_signal()) return {};
   // Until it is collected the child keeps both its id and its group's id from being reused, so
   // neither signal can reach a stranger. The group alone would miss a leader that moved to
   // another group while a helper kept this one alive; the leader alone would miss the helpers.
@@ -194,17 +220,29 @@ Result<void> Child::signal(int signal_number) {
 
 Result<void> Child::kill() { return signal(SIGKILL); }
 
+void ask_to_end(Child& child) {
+  (void)child.signal(SIGTERM);
+  (void)child.signal(SIGCONT);
+}
+
+bool nothing_left(Child& child) {
+  auto ended = child.has_ended();
+  if (!ended.ok() || !ended.value()) return false;
+  if (!child.group_leader() || child.pid() <= 0) return true;
+  auto members = group_has_live_members(child.pid());
+  return !members.ok() || !members.value();
+}
+
 namespace {
 
 constexpr std::chrono::milliseconds kEndPollInterval{50};
 
-// Polls until the child has ended or `limit` has passed on the clock; a failed poll counts as
-// still running, so the caller's bound still holds.
+// Polls until nothing of the child is left or `limit` has passed on the clock; a failed poll
+// counts as still running, so the caller's bound still holds.
 bool ended_within(Child& child, Clock& clock, std::chrono::milliseconds limit) {
   const auto until = clock.now() + limit;
   for (;;) {
-    auto ended = child.has_ended();
-    if (ended.ok() && ended.value()) return true;
+    if (nothing_left(child)) return true;
     if (clock.now() >= until) return false;
     clock.sleep_for(kEndPollInterval);
   }
@@ -212,31 +250,47 @@ bool ended_within(Child& child, Clock& clock, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-std::optional<ExitStatus> end_child(Child& child, Clock& clock, std::chrono::milliseconds grace) {
-  (void)child.signal(SIGTERM);
+// The leader is never collected here. A group's id is its leader's process id, which the kernel
+// hands to no other process while the leader (even as a zombie) or any member still holds it.
+// Collected, with its last helper gone a moment later, the id would be free, and a SIGKILL still
+// meant for the group could reach a stranger that made itself a group of that id. So the zombie
+// leader stands guard until the group is empty, and only then does its owner collect it.
+bool end_group(Child& child, Clock& clock, std::chrono::milliseconds grace,
+               std::chrono::milliseconds kill_wait) {
+  ask_to_end(child);
   if (!ended_within(child, clock, grace)) {
     (void)child.signal(SIGKILL);
-    if (!ended_within(child, clock, kKillWait)) return std::nullopt;
+    (void)ended_within(child, clock, kill_wait);
   }
-  // The ended leader still holds its group's id: helpers that outlived it go before it is
-  // collected, when that id could pass to a stranger.
+  auto ended = child.has_ended();
+  if (!ended.ok() || !ended.value()) return false;
+  // A helper stuck in the kernel past the kill wait, or one the group could not be listed for.
   (void)child.signal(SIGKILL);
+  return true;
+}
+
+std::optional<ExitStatus> end_child(Child& child, Clock& clock, std::chrono::milliseconds grace) {
+  if (!end_group(child, clock, grace)) return std::nullopt;
   auto status = child.try_wait();
   if (!status.ok() || !status.value()) return std::nullopt;
   return *status.value();
 }
 
 std::optional<std::string> find_on_path(const std::string& name, const Environment& env) {
+  if (name.empty()) return std::nullopt;
   auto path = env.get("PATH");
-  if (!path || name.empty()) return std::nullopt;
+  if (!path) path = default_path();
   size_t start = 0;
   while (start <= path->size()) {
     size_t end = path->find(':', start);
     if (end == std::string::npos) end = path->size();
-    // An empty element means the current directory, as for the shell.
-    std::string dir = end > start ? path->substr(start, end - start) : ".";
-    std::string candidate = dir + "/" + name;
-    if (is_executable_file(candidate)) return candidate;
+    // An empty or relative entry would resolve against whatever folder the launcher was started
+    // in (a download folder, say), where anyone may have left an `sh`.
+    std::string dir = path->substr(start, end - start);
+    if (dir.starts_with('/')) {
+      std::string candidate = dir + "/" + name;
+      if (is_executable_file(candidate)) return candidate;
+    }
     start = end + 1;
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/clock.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
 
@@ -30,8 +31,10 @@ std::string to_json(const LauncherStatus& status);
 std::string json_string(std::string_view text);
 
 /// The status report. Never fails; holds the lock only to read the slot and poll the recorded child
-/// without blocking, never across a probe. A child that has ended is collected and the slot
-/// emptied, so it is reported as not managed rather than as starting.
-LauncherStatus get_status(GatewayState& state, const Environment& env = system_environment());
+/// without blocking, never across a probe. When the recorded child has ended, the slot is emptied,
+/// so it is reported as not managed rather than as starting, and what is left of its group is
+/// ended in the background on `clock` (GatewayState::end_in_background), which collects it.
+LauncherStatus get_status(GatewayState& state, const Environment& env = system_environment(),
+                          Clock& clock = system_clock());
 
 }  // namespace kova

@@ -8,6 +8,13 @@ target_link_libraries(kova_commands_unit_tests PRIVATE kova_app kova_test_suppor
 gtest_discover_tests(kova_commands_unit_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS unit TIMEOUT 60)
 
+# The launcher's exit ends the installs in flight and refuses later ones for the rest of the
+# process, so its test has a program of its own.
+add_executable(kova_install_exit_tests runtime/installs_in_flight_test.cc)
+target_link_libraries(kova_install_exit_tests PRIVATE kova_runtime kova_test_support GTest::gtest_main)
+gtest_discover_tests(kova_install_exit_tests DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS unit TIMEOUT 60)
+
 # These bind or probe 127.0.0.1:18792 and so share the port's lock with the other port tests.
 add_executable(kova_commands_port_tests
   app/desk_opening_test.cc

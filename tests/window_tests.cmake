@@ -67,6 +67,9 @@ kova_window_test(identity_first_status_and_closing window window ${launcher} ${f
   ${kova_desktop_entry})
 kova_window_test(child_descriptors_and_close_while_starting window hygiene ${test_launcher}
   ${fake_gateway})
+# An install in flight ends with the launcher: a close key, and a signal to its group.
+kova_window_test(install_ends_with_the_launcher window install-ends-with-the-launcher NO_PORT
+  ${test_launcher})
 # The bridge inside WebKit, a thousand probes of the port among its calls.
 kova_window_test(bridge_new_windows_and_busy_close bridge bridge ${test_launcher})
 # The real page with no network: its faces, its content policy against a loopback listener, the
@@ -77,10 +80,12 @@ kova_window_test(page_comes_back page recovery ${launcher} ${fake_gateway}
 # A page loaded again in the middle of a slow start: its button waits for that start's answer.
 kova_window_test(reloaded_page_waits_for_the_running_start page reload TIMEOUT 240 ${launcher}
   ${fake_gateway})
-# The desktop: one instance under a private session bus, none without one, Wayland, and the
-# desktop entry's desk actions (handed to a running launcher, gateway up then down; starting one).
+# The desktop: one instance under a private session bus, none without one, a bus that goes away
+# while the window runs, Wayland, and the desktop entry's desk actions (handed to a running
+# launcher, gateway up then down; starting one).
 kova_window_test(desktop_one_instance desktop one-instance ${launcher})
 kova_window_test(desktop_no_session_bus desktop no-session-bus ${launcher})
+kova_window_test(desktop_bus_goes_away desktop bus-goes-away ${launcher} ${fake_gateway})
 kova_window_test(desktop_wayland desktop wayland ${launcher} ${fake_gateway} ${kova_desktop_entry})
 kova_window_test(desktop_desk_to_running_launcher desktop desk-to-running ${launcher}
   ${fake_gateway})

@@ -1,5 +1,8 @@
 // The window shell on Linux, GTK 3 and WebKitGTK (webkit2gtk-4.1): the application, its
-// activation, actions and keys, and the Shell the launcher is handed.
+// activation, actions, keys and ending signals, and the Shell the launcher is handed.
+#include <glib-unix.h>
+#include <signal.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +92,24 @@ void on_quit(GSimpleAction*, GVariant*, gpointer data) {
   g_application_quit(G_APPLICATION(static_cast<ShellState*>(data)->application));
 }
 
+// A session bus that goes away (its daemon ended) must not end the launcher: GLib's shared
+// connection would otherwise raise SIGTERM on itself, in the middle of an install.
+void on_startup(GApplication* application, gpointer) {
+  if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+  }
+}
+
+// SIGTERM, SIGHUP and SIGINT end the launcher through the same quit as its keys, so that its way
+// out (ending an install in flight) is taken for them too.
+template <int kSignal>
+gboolean on_ending_signal(gpointer data) {
+  auto* shell = static_cast<ShellState*>(data);
+  if (shell->options->on_ending_signal) shell->options->on_ending_signal(kSignal);
+  g_application_quit(G_APPLICATION(shell->application));
+  return G_SOURCE_CONTINUE;
+}
+
 void on_close(GSimpleAction*, GVariant*, gpointer data) {
   auto* shell = static_cast<ShellState*>(data);
   if (shell->window) gtk_widget_destroy(shell->window);
@@ -114,6 +135,7 @@ GtkApplication* make_application(ShellState& shell, bool unique) {
   gtk_application_set_accels_for_action(application, "app.quit", kQuitKeys);
   gtk_application_set_accels_for_action(application, "app.close", kCloseKeys);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &shell);
+  g_signal_connect(application, "startup", G_CALLBACK(on_startup), nullptr);
   return application;
 }
 
@@ -199,6 +221,9 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
     hand_over(application, options);
     return {};
   }
+  g_unix_signal_add(SIGTERM, on_ending_signal<SIGTERM>, &state_);
+  g_unix_signal_add(SIGHUP, on_ending_signal<SIGHUP>, &state_);
+  g_unix_signal_add(SIGINT, on_ending_signal<SIGINT>, &state_);
   // Our options were read before the shell ran; GLib sees none of them.
   char* program_only[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   g_application_run(application, argc > 0 ? 1 : 0, program_only);

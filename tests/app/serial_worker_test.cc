@@ -87,8 +87,8 @@ TEST(SerialWorker, RunsOneAtATimeInOrderAndRepliesOnTheOwner) {
 
 TEST(SerialWorker, SubmittingNeverWaitsForARunningCommand) {
   OwnerLoop owner;
-  std::timed_mutex gate;
-  std::unique_lock held(gate);
+  std::promise<void> gate;
+  auto opened = gate.get_future();
   std::promise<void> running;
   std::vector<std::string> replies;
   SerialWorker worker([&](SerialWorker::Task task) { owner.post(std::move(task)); });
@@ -97,7 +97,7 @@ TEST(SerialWorker, SubmittingNeverWaitsForARunningCommand) {
         running.set_value();
         // Gives up after 5 s, so that a submit waiting for this command fails the check below
         // instead of hanging the test.
-        std::unique_lock wait(gate, 5s);
+        (void)opened.wait_for(5s);
         return Answer::failure("slow");
       },
       [&](Answer answer) { replies.push_back(answer.json); });
@@ -106,7 +106,7 @@ TEST(SerialWorker, SubmittingNeverWaitsForARunningCommand) {
   worker.submit([] { return Answer::success("true"); },
                 [&](Answer answer) { replies.push_back(answer.json); });
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-  held.unlock();
+  gate.set_value();
   ASSERT_TRUE(owner.run_until(2));
   EXPECT_EQ(replies, (std::vector<std::string>{R"("slow")", "true"}));
 }

@@ -21,8 +21,10 @@
 #include "runtime/desk.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_control.h"
+#include "runtime/gateway_port.h"
 #include "runtime/gateway_state.h"
 #include "runtime/installation.h"
+#include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
 #include "runtime/health_probe.h"
@@ -112,6 +114,9 @@ void runtime_calls() {
     use(moved.has_ended());
     use(moved.signal(15));
     use(moved.kill());
+    ask_to_end(moved);
+    use(nothing_left(moved));
+    use(end_group(moved, clock));
     use(end_child(moved, clock).has_value());
     use(moved.wait());
   }
@@ -136,7 +141,22 @@ void runtime_calls() {
   use(start_gateway(state, env, clock, spawn));
   use(stop_gateway(state, env, clock));
 
-  use(uv_installer_command(InstallerSource{}).program);
+  use(uv_installer_command(InstallerSource{}, "/tmp/x").program);
+  {
+    InstallInFlight in_flight(1, "/tmp/x");
+    use(in_flight.recorded());
+    in_flight.finish();
+  }
+  end_installs_in_flight(clock);
+  use(port_taken(components::kGatewayPort));
+  use(free_gateway_port(clock));
+  for (pid_t pid : port_listener_pids(components::kGatewayPort)) {
+    use(process_name(pid));
+    use(process_command_line(pid));
+  }
+  use(group_has_live_members(1));
+  state.end_in_background(Child(-1), clock);
+  state.wait_for_endings();
   use(install_uv(env, InstallerSource{}, clock));
   use(install_kova(env, clock));
   use(ensure_runtime(env));

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/gateway_control.h"
+#include "runtime/platform.h"
 #include "tests/support/test_support.h"
 
 namespace kova {
@@ -71,6 +72,8 @@ TEST_F(GatewayControl, AnswersAtTheFirstProbeWithoutAPause) {
   EXPECT_EQ(std::to_string(*recorded_pid()) + "\n", read_file(home("kova.pid")));
   EXPECT_EQ(read_file(home("kova.argv")), dir / "bin/kova\ngateway\nrun\n");
   EXPECT_EQ(read_file(home("kova.streams")), "/dev/null\n/dev/null\n/dev/null\n");
+  EXPECT_EQ(getpgid(*recorded_pid()), *recorded_pid()) << "it leads a process group of its own";
+  EXPECT_NE(getpgid(*recorded_pid()), getpgrp());
 }
 
 TEST_F(GatewayControl, StartUpWaitOutcomes) {
@@ -140,7 +143,8 @@ TEST_F(GatewayControl, ChildKilledFromOutsideDuringTheWait) {
   auto result = start_gateway(state, env, killing);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Gateway exited early (signal: 15 (SIGTERM)). Try Start again.");
-  EXPECT_EQ(killing.sleeps.size(), 1u);
+  EXPECT_EQ(std::count(killing.sleeps.begin(), killing.sleeps.end(), milliseconds(400)), 1)
+      << "noticed at the first round after the kill";
   EXPECT_FALSE(recorded_pid());
   ASSERT_NE(killing.killed, 0);
   EXPECT_FALSE(process_exists(killing.killed)) << "reaped, no zombie left";
@@ -312,61 +316,203 @@ TEST_F(GatewayControl, StopLetsADrainingGatewayFinish) {
               static_cast<long long>(took.count()));
 }
 
-// Whatever SIGTERM does not end is killed after the grace, and Stop never hangs.
-TEST_F(GatewayControl, StopEndsWhatSigtermDoesNot) {
+// The gateway's group is ours until it is empty. Whoever finds its first process ended (a status
+// poll, which leaves the grace to the background; the start-up wait; Stop) ends what is left of
+// the group, and Stop's grace covers the whole group: it is over when nothing of the group is
+// left, not when the first process is. A worker left serving would keep the port for good, and
+// Stop would call our own gateway an outside one. Whatever SIGTERM does not end is killed after
+// the grace, and Stop never hangs.
+TEST_F(GatewayControl, EndsEverythingLeftInItsGroup) {
+  enum class By { kStatusPoll, kStartUpWait, kStop };
   struct Case {
     const char* name;
     std::vector<std::string> gateway_options;
-    bool takes_the_grace;
+    By by;
+    char wait_for;         // the first process's state to wait for before acting ('Z', 'T'), or 0
+    bool drains;           // its last process writes "drained" as it ends, in real time
+    bool takes_the_grace;  // on a paced clock
+    const char* outcome;   // the status poll's or Stop's message, or the start's error
   };
+  const std::vector<std::string> crashes_serving = {"--worker", "--supervisor-dies-after-ms", "200"};
   const Case cases[] = {
-      {"gateway ignores SIGTERM", {"--on-term", "ignore"}, true},
-      {"helper in its group ignores SIGTERM", {"--helper", home("helper.pid")}, false},
+      {"first process crashed, its worker serves: a status poll", crashes_serving, By::kStatusPoll,
+       'Z', false, false, "Offline"},
+      {"first process crashed, its worker serves: Stop", crashes_serving, By::kStop, 'Z', false,
+       false, "Offline"},
+      {"first process crashed while its worker started: the start-up wait",
+       {"--worker", "--start-delay-ms", "600000", "--supervisor-dies-after-ms", "100"},
+       By::kStartUpWait, 0, false, false,
+       "Gateway exited early (signal: 9 (SIGKILL)). Try Start again."},
+      {"first process ends at once on SIGTERM, its worker drains for 2 s: Stop",
+       {"--worker", "--on-term", "drain", "--drain-ms", "2000", "--mark-file", home("drained")},
+       By::kStop, 0, true, false, "Offline"},
+      {"stopped by job control: Stop",
+       {"--on-term", "drain", "--drain-ms", "300", "--mark-file", home("drained"),
+        "--suspend-after-ms", "300"},
+       By::kStop, 'T', true, false, "Offline"},
+      {"a helper in its group ignores SIGTERM: Stop", {"--helper", home("helper.pid")}, By::kStop,
+       0, false, true, "Offline"},
+      {"the gateway ignores SIGTERM: Stop", {"--on-term", "ignore"}, By::kStop, 0, false, true,
+       "Offline"},
       // The group alone would miss the leader, which then never ends: Stop would wait for good.
-      {"leader left its group, its worker stayed", {"--worker", "--leave-group"}, false},
+      {"its first process left the group, its worker stayed: Stop", {"--worker", "--leave-group"},
+       By::kStop, 0, false, false, "Offline"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove(home("drained"));
+    std::filesystem::remove(home("helper.pid"));
     GatewayState case_state;
     kova(c.gateway_options);
-    ASSERT_TRUE(start_gateway(case_state, env, clock, spawn_until_listening).ok());
-    pid_t pid = case_state.lock().slot()->pid();
     PacedClock paced;
-    const auto start = paced.now();
-    auto result = stop_gateway(case_state, env, paced);
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result->message, "Offline");
-    EXPECT_FALSE(testing::gateway_port_in_use()) << "Offline means the port is free";
-    EXPECT_FALSE(process_exists(pid)) << "ended and reaped";
-    auto took = paced.now() - start;
+    Clock& case_clock = c.drains ? system_clock() : static_cast<Clock&>(paced);
+    pid_t pid = 0;
+    milliseconds took{};
+    if (c.by == By::kStartUpWait) {
+      auto result = start_gateway(case_state, env, paced);
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), c.outcome);
+      pid = std::stoi(read_file(home("kova.pid")));
+    } else {
+      ASSERT_TRUE(start_gateway(case_state, env, case_clock, spawn_until_listening).ok());
+      pid = case_state.lock().slot()->pid();
+      if (c.wait_for) {
+        ASSERT_TRUE(testing::wait_for_state(pid, c.wait_for));
+      }
+      const auto began = case_clock.now();
+      if (c.by == By::kStatusPoll) {
+        EXPECT_FALSE(get_status(case_state, env, case_clock).managed);
+        case_state.wait_for_endings();
+        took = std::chrono::duration_cast<milliseconds>(case_clock.now() - began);
+        EXPECT_EQ(get_status(case_state, env).message, c.outcome);
+      } else {
+        auto result = stop_gateway(case_state, env, case_clock);
+        took = std::chrono::duration_cast<milliseconds>(case_clock.now() - began);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result->message, c.outcome);
+      }
+      if (c.drains) {
+        std::printf("%s: took %lld ms\n", c.name, static_cast<long long>(took.count()));
+      }
+    }
+    EXPECT_FALSE(case_state.lock().slot());
+    EXPECT_FALSE(process_exists(pid)) << "the first process is collected";
+    EXPECT_EQ(testing::live_group_members(pid), std::vector<pid_t>()) << "its group is empty";
+    EXPECT_FALSE(testing::gateway_port_in_use()) << "the port is free";
+    if (c.drains) {
+      EXPECT_EQ(read_file(home("drained")), "drained\n") << "let finish, not killed";
+    }
     if (c.takes_the_grace) {
       EXPECT_GE(took, kStopGrace);
       EXPECT_LT(took, kStopGrace + kKillWait + milliseconds(300));
     } else {
       EXPECT_LT(took, kStopGrace);
     }
-    if (file_exists(home("helper.pid"))) {
-      pid_t helper = std::stoi(read_file(home("helper.pid")));
-      std::filesystem::remove(home("helper.pid"));
-      EXPECT_TRUE(testing::wait_until_gone(helper)) << "the helper ended with its group";
-    }
   }
 }
 
-// A gateway that serves from a forked worker: killing only the process we started would leave
-// the worker answering on the port, and Stop would call our own gateway an outside one.
-TEST_F(GatewayControl, StopEndsTheWholeProcessGroup) {
-  kova({"--worker"});
-  ASSERT_TRUE(start_gateway(state, env, clock, spawn_until_listening).ok());
-  pid_t pid = *recorded_pid();
-  EXPECT_EQ(getpgid(pid), pid) << "the gateway leads a process group of its own";
-  EXPECT_NE(getpgid(pid), getpgrp());
-  auto result = stop_gateway(state, env, system_clock());
-  ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_EQ(result->message, "Offline");
-  EXPECT_FALSE(result->online);
-  EXPECT_FALSE(testing::gateway_port_in_use()) << "Offline means the port is free";
-  EXPECT_FALSE(process_exists(pid));
+// At Start the port may be held by something that does not answer. A gateway of ours (hung,
+// stopped, deaf to SIGTERM; an earlier launcher's, say) is ended and the start goes on; anything
+// else is the user's to close, and Start says so at once, naming the program when it can be seen.
+TEST_F(GatewayControl, StartFindsThePortHeld) {
+  const std::string other_program =
+      "Port 18792 is in use by another program (fake_gateway, PID @). Close it and try Start again.";
+  struct Case {
+    const char* name;
+    std::vector<std::string> holder_options;
+    bool ours;     // a gateway: "kova gateway run" ends its command line; it leads its own group
+    bool visible;  // the lookup sees the holder, as it does every process of the user
+    std::string error;
+    char wait_for = 0;  // the holder's state to wait for ('T'), or 0
+    bool drains = false;
+    bool takes_the_grace = false;
+  };
+  const Case cases[] = {
+      {"hung gateway of ours", {"--mode", "hang"}, true, true, ""},
+      {"stopped gateway of ours",
+       {"--on-term", "drain", "--drain-ms", "200", "--mark-file", home("drained"),
+        "--suspend-after-ms", "0"},
+       true, true, "", 'T', true},
+      {"hung gateway of ours deaf to SIGTERM", {"--mode", "hang", "--on-term", "ignore"}, true, true,
+       "", 0, false, true},
+      {"another program on 127.0.0.1", {"--mode", "hang"}, false, true, other_program},
+      {"another program on every IPv4 address", {"--mode", "hang", "--address", "0.0.0.0"}, false,
+       true, other_program},
+      {"another program on every address", {"--mode", "hang", "--address", "::"}, false, true,
+       other_program},
+      {"another user's program", {"--mode", "hang"}, false, false,
+       "Port 18792 is in use by another program. Close it and try Start again."},
+  };
+  const PortListenerLookup sees_nobody = [](std::uint16_t) { return std::vector<pid_t>(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home("kova.pid"));
+    std::filesystem::remove(home("drained"));
+    std::optional<Child> ours;
+    // Should the case fail half-way, its holder must not stay on the port for the next one.
+    struct EndOnExit {
+      std::optional<Child>& child;
+      ~EndOnExit() {
+        if (child && child->kill().ok()) (void)child->wait();
+      }
+    } end_on_exit{ours};
+    std::optional<FakeGateway> other;
+    pid_t holder = 0;
+    if (c.ours) {
+      std::vector<std::string> options = c.holder_options;
+      options.insert(options.end(), {"kova", "gateway", "run"});
+      Command command{testing::fake_gateway_path(), options};
+      command.own_process_group = true;
+      auto started = spawn(command, env);
+      ASSERT_TRUE(started.ok()) << started.error();
+      ours.emplace(std::move(started.value()));
+      holder = ours->pid();
+      for (int i = 0; i < 1000 && !testing::gateway_port_in_use(); ++i) {
+        std::this_thread::sleep_for(milliseconds(5));
+      }
+      if (c.wait_for) {
+        ASSERT_TRUE(testing::wait_for_state(holder, c.wait_for));
+      }
+    } else {
+      other.emplace(c.holder_options);
+      holder = other->pid();
+    }
+    kova({});
+    GatewayState case_state;
+    PacedClock paced;
+    const auto began = paced.now();
+    auto result = start_gateway(case_state, env, paced, spawn_until_listening,
+                                c.visible ? PortListenerLookup(port_listener_pids) : sees_nobody);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(result->message, "Online — desk is ready");
+      EXPECT_TRUE(testing::is_zombie(holder) || !process_exists(holder)) << "the old gateway ended";
+      EXPECT_EQ(testing::live_group_members(holder), std::vector<pid_t>());
+      if (c.takes_the_grace) {
+        EXPECT_GE(paced.now() - began, kStopGrace);
+      } else {
+        EXPECT_LT(paced.now() - began, kStopGrace);
+      }
+      if (c.drains) {
+        EXPECT_EQ(read_file(home("drained")), "drained\n") << "SIGCONT let it finish";
+      }
+      (void)ours->wait();
+      auto lock = case_state.lock();
+      (void)lock.slot()->kill();
+      (void)lock.slot()->wait();
+    } else {
+      std::string expected = c.error;
+      if (auto at = expected.find('@'); at != std::string::npos) {
+        expected.replace(at, 1, std::to_string(holder));
+      }
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), expected);
+      EXPECT_TRUE(paced.sleeps.empty()) << "refused at once";
+      EXPECT_FALSE(file_exists(home("kova.pid"))) << "no gateway was started";
+      EXPECT_FALSE(case_state.lock().slot());
+      EXPECT_TRUE(process_exists(holder) && !testing::is_zombie(holder)) << "not ours to end";
+    }
+  }
 }
 
 // A gateway that left the group it was started in: the group is gone, the process is not.
@@ -483,6 +629,16 @@ TEST_F(GatewayControl, StopEndsAnOutsideGatewayWithTheRealPkill) {
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_FALSE(result->online);
   EXPECT_EQ(result->message, "Offline");
+}
+
+// The flag and the sentence come from one probe: a gateway that answers every second request
+// cannot make Stop say "Offline" while it reports the gateway online, or the reverse.
+TEST_F(GatewayControl, StopAnswersFromOneProbe) {
+  FakeGateway outside({"--mode", "flaky"});
+  auto result = stop_gateway(state, env, clock);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_TRUE(result->online);
+  EXPECT_EQ(result->message, "Still online (started outside Kova)");
 }
 
 }  // namespace

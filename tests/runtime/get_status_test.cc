@@ -46,16 +46,25 @@ TEST_F(GetStatus, MessageTable) {
     if (c.kova) testing::write_file(case_dir / "bin/kova", "", 0755);
     if (c.uv) testing::write_file(case_dir / "home/.local/bin/uv", "", 0644);
     GatewayState case_state;
-    // An id no process has: the slot is only a record, get_status never asks the process.
-    if (c.child) case_state.lock().slot().emplace(Child(testing::kNoProcess));
+    // A gateway still running that never answers: only the probe tells online.
+    if (c.child) {
+      auto child = spawn({"sleep", {"600"}}, case_env);
+      ASSERT_TRUE(child.ok()) << child.error();
+      case_state.lock().slot().emplace(std::move(child.value()));
+    }
     std::optional<FakeGateway> gateway;
     if (c.gateway) gateway.emplace();
     EXPECT_EQ(to_json(get_status(case_state, case_env)), to_json(c.expect)) << c.name;
+    if (auto lock = case_state.lock(); lock.slot()) {
+      (void)lock.slot()->kill();
+      (void)lock.slot()->wait();
+    }
   }
 }
 
 // A recorded gateway that ends by itself after it came up: reported as what it is (Offline), not
-// as starting, and collected so no zombie stays behind. Start and Stop then find the slot empty.
+// as starting, and collected (in the background) so no zombie stays behind. Start and Stop then
+// find the slot empty.
 TEST_F(GetStatus, RecordedChildThatEndedIsCollected) {
   testing::write_file(dir / "bin/uv", "", 0755);
   testing::write_script(dir / "bin/pkill", "echo ran >> \"$HOME/pkill.log\"\n");
@@ -71,6 +80,7 @@ TEST_F(GetStatus, RecordedChildThatEndedIsCollected) {
   ASSERT_TRUE(testing::is_zombie(pid));
 
   EXPECT_EQ(to_json(get_status(state, env)), to_json({false, false, true, true, "Offline"}));
+  state.wait_for_endings();
   EXPECT_FALSE(testing::process_exists(pid)) << "collected, no zombie left";
   EXPECT_FALSE(state.lock().slot());
   auto stopped = stop_gateway(state, env, clock);

@@ -29,19 +29,6 @@ constexpr const char* kLeavesNoUv = "echo ran >> \"$HOME/ran\"\n";
 
 bool dir_is_empty(const std::string& path) { return std::filesystem::is_empty(path); }
 
-// Processes still running whose command line names `text` (zombies have none).
-std::vector<std::string> running_with(const std::string& text) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string command = read_file(entry.path() / "cmdline");
-    std::replace(command.begin(), command.end(), '\0', ' ');
-    if (command.find(text) != std::string::npos) found.push_back(name + ": " + command);
-  }
-  return found;
-}
-
 // Fake time that leaps a minute at each pause (with a real pause of 10 ms, so the children get to
 // run) until `leap` has gone by, and then keeps real time: a deadline of many minutes comes at
 // once, and the grace after it is real, long enough for the installer's shell to clean up.
@@ -285,7 +272,7 @@ TEST(InstallUv, StalledDownloadGivesUp) {
   EXPECT_EQ(server.take_requests(), "https /stall\n");
   EXPECT_FALSE(file_exists(box.home("ran")));
   EXPECT_TRUE(dir_is_empty(box.dir / "tmp")) << "the partial download is removed";
-  EXPECT_EQ(running_with(box.dir.path()), std::vector<std::string>());
+  EXPECT_EQ(testing::running_with(box.dir.path()), std::vector<std::string>());
 }
 
 // Past its deadline the installer's whole group is ended; its shell still removes the download.
@@ -311,7 +298,7 @@ TEST(InstallUv, DeadlineEndsTheRun) {
     EXPECT_GE(clock.now() - start, kUvInstallerDeadline);
     EXPECT_LT(clock.now() - start, kUvInstallerDeadline + kStopGrace);
     EXPECT_TRUE(dir_is_empty(box.dir / "tmp")) << "the downloaded script is removed";
-    EXPECT_EQ(running_with(box.dir.path()), std::vector<std::string>());
+    EXPECT_EQ(testing::running_with(box.dir.path()), std::vector<std::string>());
   }
 }
 
@@ -411,7 +398,7 @@ TEST(InstallKova, DeadlineEndsEachRun) {
   const std::string runs = read_file(box.home("uv.log"));
   EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 2) << runs;
   EXPECT_GE(clock.now() - start, 2 * kUvToolInstallDeadline);
-  EXPECT_EQ(running_with(box.dir.path()), std::vector<std::string>());
+  EXPECT_EQ(testing::running_with(box.dir.path()), std::vector<std::string>());
 }
 
 TEST(InstallKova, WhenUvIsMissingOrCannotStart) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "runtime/lookup.h"
+#include "runtime/process.h"
 #include "tests/support/test_support.h"
 
 namespace kova {
@@ -61,6 +64,36 @@ TEST_F(Lookup, PathAndHomeRules) {
     if (c.expect) expected = in_case(*c.expect);
     EXPECT_EQ(kova_bin(env), expected) << c.name;
   }
+}
+
+// The working directory is whatever folder the launcher was started from (a download folder,
+// say): no PATH entry may stand for it, and with PATH unset the system's default path is searched.
+TEST_F(Lookup, NeverTheWorkingDirectory) {
+  write_file(dir / "kova", "#!/bin/sh\n", 0755);
+  write_file(dir / "sh", "#!/bin/sh\n", 0755);
+  write_file(dir / "bin/kova", "#!/bin/sh\n", 0755);
+  struct Case {
+    const char* name;
+    std::optional<std::string> path;  // nothing: PATH unset
+    const char* program;
+    std::optional<std::string> expect;
+  };
+  const Case cases[] = {
+      {"empty PATH", "", "kova", std::nullopt},
+      {"empty entry", ":/nonexistent", "kova", std::nullopt},
+      {"trailing empty entry", "/nonexistent:", "kova", std::nullopt},
+      {"relative entries", ".:bin:./bin", "kova", std::nullopt},
+      {"absolute entry after an empty one", ":" + bin, "kova", bin + "/kova"},
+      {"PATH unset: the system's default path", std::nullopt, "sh", "/bin/sh"},
+  };
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const auto& c : cases) {
+    FixedEnvironment env({});
+    if (c.path) env.set("PATH", *c.path);
+    EXPECT_EQ(find_on_path(c.program, env), c.expect) << c.name;
+  }
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(Lookup, UvUsesItsOwnNamesAndCandidates) {

@@ -162,8 +162,8 @@ TEST_F(Processes, KillWaitAndPollLifecycle) {
   EXPECT_EQ(again.value()->text(), "signal: 9 (SIGKILL)") << "the status is kept";
 }
 
-// end_child gives SIGTERM its grace, falls back on SIGKILL, and never waits without a bound: a
-// process it cannot poll (here one that is not our child) is given up after the kill wait.
+// end_child gives SIGTERM its grace, falls back on SIGKILL, and never waits without a bound. A
+// process that is not our child (ECHILD) counts as gone: it is signalled once, never waited for.
 TEST_F(Processes, EndChildOutcomes) {
   using std::chrono::milliseconds;
   struct Case {
@@ -179,8 +179,8 @@ TEST_F(Processes, EndChildOutcomes) {
        kStopGrace},
       {"ignores SIGTERM", "trap '' TERM; exec sleep 30\n", true, "signal: 9 (SIGKILL)", kStopGrace,
        kStopGrace + kKillWait},
-      {"cannot be polled", "sleep 30 &\necho $! > \"$HOME/pid\"\n", false, nullptr,
-       kStopGrace + kKillWait, kStopGrace + kKillWait + milliseconds(100)},
+      {"not our child", "sleep 30 &\necho $! > \"$HOME/pid\"\n", false, nullptr, milliseconds(0),
+       milliseconds(100)},
   };
   testing::write_file(dir / "home/.keep", "");
   for (const auto& c : cases) {
@@ -213,6 +213,48 @@ TEST_F(Processes, EndChildOutcomes) {
     EXPECT_GE(took, c.at_least);
     EXPECT_LT(took, c.below);
   }
+}
+
+// A moved-from handle, or one made for no process, must never become kill(-1, …), which reaches
+// every process of the user, nor waitpid(-1, …), which collects any child of the launcher
+// (WebKit's own among them).
+TEST_F(Processes, AHandleOfNoProcessTouchesNone) {
+  testing::write_file(dir / "home/.keep", "");
+  auto ended = spawn({"sh", {"-c", "exit 0"}}, env);
+  auto noting = spawn({"sh", {"-c", "trap 'echo cont >> \"$HOME/cont\"' CONT; "
+                                    "while :; do sleep 0.02; done"}},
+                      env);
+  ASSERT_TRUE(ended.ok() && noting.ok());
+  ASSERT_TRUE(testing::wait_for_state(ended->pid(), 'Z'));
+  Child owner = std::move(ended.value());
+  Child none(-1, true);
+  for (Child* handle : {&ended.value(), &none}) {
+    EXPECT_EQ(handle->pid(), -1);
+    EXPECT_TRUE(handle->signal(SIGCONT).ok());
+    EXPECT_TRUE(handle->kill().ok());
+    EXPECT_FALSE(handle->try_wait().ok());
+    EXPECT_FALSE(handle->wait().ok());
+    auto gone = handle->has_ended();
+    ASSERT_TRUE(gone.ok());
+    EXPECT_TRUE(gone.value());
+    testing::FakeClock clock;
+    EXPECT_FALSE(end_child(*handle, clock).has_value());
+    EXPECT_TRUE(clock.sleeps.empty());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(testing::file_exists(dir / "home/cont")) << "a signal reached our other child";
+  EXPECT_TRUE(testing::is_zombie(owner.pid())) << "another child was collected";
+  EXPECT_TRUE(owner.wait().ok());
+  ASSERT_TRUE(noting->kill().ok());
+  ASSERT_TRUE(noting->wait().ok());
+}
+
+// With PATH unset a bare name is looked up where execvp would look, so pkill and sh are found.
+TEST_F(Processes, RunsByNameWithoutPath) {
+  env.unset("PATH");
+  auto status = run({"sh", {"-c", "exit 7"}}, env);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(status->text(), "exit status: 7");
 }
 
 TEST_F(Processes, ReleasingAHandleLeavesTheProcessRunning) {

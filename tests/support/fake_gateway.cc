@@ -1,17 +1,24 @@
 // A stand-in for the gateway on 127.0.0.1:18792, for tests and benchmarks.
 //
-//   fake_gateway [--status N] [--mode answer|silent|garbage|close|cut|drip] [--header-delay-ms N]
-//                [--start-delay-ms N] [--exit-after-ms N] [--exit-code N] [--kill-self-after-ms N]
-//                [--ready-file PATH] [--log-file PATH [--log-times]] [--port N]
-//                [--worker] [--leave-group] [--on-term drain|ignore [--drain-ms N]]
-//                [--mark-file PATH] [--helper PID_FILE] [ignored words...]
+//   fake_gateway [--status N] [--mode answer|silent|garbage|close|cut|drip|flaky|hang]
+//                [--header-delay-ms N] [--start-delay-ms N] [--exit-after-ms N] [--exit-code N]
+//                [--kill-self-after-ms N] [--ready-file PATH] [--log-file PATH [--log-times]]
+//                [--port N] [--address ADDRESS] [--worker] [--supervisor-dies-after-ms N]
+//                [--leave-group] [--on-term drain|ignore [--drain-ms N]] [--mark-file PATH]
+//                [--suspend-after-ms N] [--helper PID_FILE] [ignored words...]
 //
-// "cut" closes in the middle of the headers; "drip" sends its answer one byte every 25 ms.
-// --worker serves from a forked child while the first process only waits, as a supervisor with
-// its workers does; --leave-group first moves the process into its parent's process group (with
-// --worker, only the supervisor moves, after the fork, and it stays once its worker has gone).
+// "cut" closes in the middle of the headers; "drip" sends its answer one byte every 25 ms;
+// "flaky" answers every second request with 503; "hang" listens but never accepts, as a hung
+// gateway does. --address binds that IPv4 or IPv6 address instead of 127.0.0.1 ("::" takes
+// both). --worker serves from a forked child while the first process only waits, as a supervisor
+// with its workers does; the supervisor ends at once on SIGTERM (--on-term is its worker's), and
+// --supervisor-dies-after-ms kills it (SIGKILL) while its worker goes on serving, as a crash
+// does. --leave-group first moves the process into its parent's process group (with --worker,
+// only the supervisor moves, after the fork, and it stays once its worker has gone).
 // --on-term drain keeps answering for --drain-ms (500) after SIGTERM, then writes "drained" to
 // --mark-file and exits 0, as a server finishing its work does; --on-term ignore ignores SIGTERM.
+// --suspend-after-ms stops the gateway's whole process group (SIGSTOP) that long after it
+// listens, as a job-control stop does; only a gateway in a group of its own may use it.
 // --helper forks a helper that ignores SIGTERM, stays in the group and writes its id to PID_FILE.
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
 // which is what pkill matches on. Exits 3 with a message when the port is taken.
@@ -48,7 +55,10 @@ struct Options {
   std::string log_file;
   bool log_times = false;  // prefix each logged request with CLOCK_MONOTONIC nanoseconds
   int port = 18792;
+  std::string address = "127.0.0.1";
   bool worker = false;
+  int supervisor_dies_after_ms = -1;
+  int suspend_after_ms = -1;
   bool leave_group = false;
   std::string on_term;
   int drain_ms = 500;
@@ -119,6 +129,8 @@ void serve(const Options& options, int client) {
     return;
   }
   if (options.mode == "close") return;
+  static int requests = 0;
+  const int status = options.mode == "flaky" && ++requests % 2 == 0 ? 503 : options.status;
   if (options.header_delay_ms > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options.header_delay_ms));
   }
@@ -126,8 +138,8 @@ void serve(const Options& options, int client) {
     write_all(client, "\x01\x02 this is not HTTP \xff\xfe\r\n\r\n");
     return;
   }
-  std::string body = options.status == 204 ? "" : "ok";
-  std::string answer = "HTTP/1.1 " + std::to_string(options.status) + " Fake\r\nContent-Length: " +
+  std::string body = status == 204 ? "" : "ok";
+  std::string answer = "HTTP/1.1 " + std::to_string(status) + " Fake\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   if (options.mode == "cut") {
     write_all(client, answer.substr(0, answer.find("Content-Length") + 7));
@@ -167,6 +179,9 @@ int main(int argc, char** argv) {
     else if (arg == "--ready-file") options.ready_file = take();
     else if (arg == "--log-file") options.log_file = take();
     else if (arg == "--port") options.port = parse_int(take());
+    else if (arg == "--address") options.address = take();
+    else if (arg == "--supervisor-dies-after-ms") options.supervisor_dies_after_ms = parse_int(take());
+    else if (arg == "--suspend-after-ms") options.suspend_after_ms = parse_int(take());
     else if (arg == "--on-term") options.on_term = take();
     else if (arg == "--drain-ms") options.drain_ms = parse_int(take());
     else if (arg == "--mark-file") options.mark_file = take();
@@ -198,9 +213,18 @@ int main(int argc, char** argv) {
     if (worker < 0) return 4;
     if (worker > 0) {
       if (options.leave_group) setpgid(0, getpgid(getppid()));
+      signal(SIGTERM, SIG_DFL);
       // The supervisor: it outlives its worker only to be killed.
-      int status = 0;
-      while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+      const auto began = Clock::now();
+      for (;;) {
+        int status = 0;
+        pid_t rc = waitpid(worker, &status, WNOHANG);
+        if (rc == worker || (rc < 0 && errno != EINTR)) break;
+        if (options.supervisor_dies_after_ms >= 0 &&
+            Clock::now() - began >= std::chrono::milliseconds(options.supervisor_dies_after_ms)) {
+          raise(SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       while (options.leave_group) pause();
       return 0;
@@ -228,19 +252,33 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
-  int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_storage address{};
+  socklen_t address_size = 0;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  if (inet_pton(AF_INET, options.address.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<uint16_t>(options.port));
+    address_size = sizeof *v4;
+  } else if (inet_pton(AF_INET6, options.address.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(options.port));
+    address_size = sizeof *v6;
+  } else {
+    std::fprintf(stderr, "fake_gateway: not an address: %s\n", options.address.c_str());
+    return 2;
+  }
+  int server = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(options.port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (bind(server, reinterpret_cast<sockaddr*>(&address), address_size) != 0 ||
       listen(server, 64) != 0) {
-    std::fprintf(stderr, "fake_gateway: cannot listen on 127.0.0.1:%d: %s\n", options.port,
-                 std::strerror(errno));
+    std::fprintf(stderr, "fake_gateway: cannot listen on %s port %d: %s\n",
+                 options.address.c_str(), options.port, std::strerror(errno));
     return 3;
   }
+  const auto listening = Clock::now();
+  bool suspended = false;
   if (!options.ready_file.empty()) {
     int fd = open(options.ready_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) close(fd);
@@ -248,6 +286,15 @@ int main(int argc, char** argv) {
 
   for (;;) {
     check_exit();
+    if (options.suspend_after_ms >= 0 && !suspended &&
+        Clock::now() - listening >= std::chrono::milliseconds(options.suspend_after_ms)) {
+      suspended = true;
+      kill(0, SIGSTOP);
+    }
+    if (options.mode == "hang") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     pollfd p{server, POLLIN, 0};
     if (poll(&p, 1, 10) <= 0) continue;
     int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);

@@ -41,10 +41,49 @@ bool within_5s(const std::function<bool()>& done) {
 
 bool process_exists(pid_t pid) { return kill(pid, 0) == 0; }
 
-bool is_zombie(pid_t pid) {
-  std::string state;
+char process_state(pid_t pid) {
+  char state = 0;
   stat_fields(pid) >> state;
-  return state == "Z";
+  return state;
+}
+
+bool is_zombie(pid_t pid) { return process_state(pid) == 'Z'; }
+
+bool wait_for_state(pid_t pid, char state) {
+  return within_5s([&] { return process_state(pid) == state; });
+}
+
+// Every process id now in /proc.
+std::vector<pid_t> all_processes() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") == std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+std::vector<pid_t> live_group_members(pid_t pgid) {
+  std::vector<pid_t> found;
+  for (pid_t pid : all_processes()) {
+    char state = 0;
+    pid_t up = 0;
+    pid_t group = 0;
+    if (stat_fields(pid) >> state >> up >> group && group == pgid && state != 'Z' && state != 'X') {
+      found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> running_with(const std::string& text) {
+  std::vector<std::string> found;
+  for (pid_t pid : all_processes()) {
+    std::string command = proc_file(pid, "cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (command.find(text) != std::string::npos) found.push_back(std::to_string(pid) + ": " + command);
+  }
+  return found;
 }
 
 std::vector<pid_t> children_of(pid_t parent) {

@@ -7,13 +7,23 @@
 
 namespace kova::testing {
 
-/// An id no process has: a record the launcher can hold but neither signal nor wait for.
+/// An id no process has: a record the launcher can hold but neither signal nor wait for; polled,
+/// it reads as gone (ECHILD).
 inline constexpr pid_t kNoProcess = 999999;
 
 /// Whether a process with this id exists, zombie or not (kill 0 succeeds).
 bool process_exists(pid_t pid);
+/// The process's state letter from /proc (R, S, T, Z…), or 0 when there is no such process.
+char process_state(pid_t pid);
 /// Whether the process is a zombie (ended, not yet reaped).
 bool is_zombie(pid_t pid);
+/// Waits up to 5 s for the process to reach the state ('Z', 'T'…); whether it did.
+bool wait_for_state(pid_t pid, char state);
+/// The processes of the group that have not ended (zombies do not count).
+std::vector<pid_t> live_group_members(pid_t pgid);
+/// "PID: command line" of each process still running whose command line names `text` (zombies
+/// have none).
+std::vector<std::string> running_with(const std::string& text);
 /// The processes whose parent is `parent`, zombies included.
 std::vector<pid_t> children_of(pid_t parent);
 /// The numbers of the process's open descriptors, sorted as text ("0", "1", "10", "2"…); for

@@ -4,6 +4,7 @@ bus), on a Wayland compositor, and the desktop entry's desks.
 
     desktop_test.py one-instance       LAUNCHER
     desktop_test.py no-session-bus     LAUNCHER
+    desktop_test.py bus-goes-away      LAUNCHER FAKE_GATEWAY
     desktop_test.py wayland            LAUNCHER FAKE_GATEWAY DESKTOP_ENTRY
     desktop_test.py desk-to-running    LAUNCHER FAKE_GATEWAY
     desktop_test.py desk-gateway-down  TEST_LAUNCHER
@@ -23,8 +24,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import (GATEWAY, Lines, Session, StartupMessages, check,  # noqa: E402
-                     comes_forward, desktop_entry, expect_exit, find_window, gateway_port_free,
-                     kova_windows, main, read, start_bus, start_openbox, start_weston, wait_for,
+                     close_window, comes_forward, desktop_entry, expect_exit, find_window,
+                     gateway_port_free, kova_windows, main, read, start_bus, start_openbox,
+                     start_weston, wait_for,
                      web_processes)
 
 DESKS = [("terminal", GATEWAY + "/trade/"), ("control", GATEWAY + "/control/")]
@@ -95,6 +97,29 @@ def no_session_bus(launcher):
         wait_for("two windows", lambda: len(kova_windows(session)) == 2, 45)
         for app in (first, second):
             check(app.poll() is None, "a launcher ended")
+
+
+def bus_goes_away(launcher, fake_gateway):
+    """The session's bus daemon ends while the window runs (GLib would end the launcher 0.1 s
+    later with SIGTERM): the launcher keeps running, its page's polls still reach the gateway,
+    and closing the window still ends it with status 0."""
+    with Session() as session:
+        gateway_port_free()
+        session.start_gateway(fake_gateway)
+        start_bus(session)
+        bus = session.processes[-1]
+        app = session.start([launcher])
+        window = find_window(session)
+        wait_for("the page to poll the gateway", session.health_probes, 40)
+        bus.kill()
+        bus.wait()
+        probes = session.health_probes()
+        # Two polls at least, 2.5 s apart: far past the 0.1 s the launcher would have lived.
+        wait_for("the page's polls after the bus went", lambda: session.health_probes() >= probes + 2,
+                 15)
+        check(app.poll() is None, f"the launcher ended with {app.poll()}")
+        close_window(session.display, window)
+        expect_exit(app, 0, 10)
 
 
 def wayland(launcher, fake_gateway, entry_path):
@@ -348,7 +373,8 @@ def desk_first_start(launcher, test_launcher, fake_gateway):
         print(f"a first start opened {session.opened()} and stays")
 
 
-SCENARIOS = {"one-instance": one_instance, "no-session-bus": no_session_bus, "wayland": wayland,
+SCENARIOS = {"one-instance": one_instance, "no-session-bus": no_session_bus,
+             "bus-goes-away": bus_goes_away, "wayland": wayland,
              "desk-to-running": desk_to_running, "desk-gateway-down": desk_gateway_down,
              "desk-as-window-closes": desk_as_window_closes,
              "desks-in-front-x11": desks_in_front_x11,

@@ -4,10 +4,12 @@ inherit from it.
 
     window_test.py window     LAUNCHER FAKE_GATEWAY DESKTOP_ENTRY
     window_test.py hygiene    TEST_LAUNCHER FAKE_GATEWAY
+    window_test.py install-ends-with-the-launcher TEST_LAUNCHER
     window_test.py screenshot LAUNCHER OUT.png [SCALE]   (not a test: a picture for the README)
 """
 import os
 import re
+import signal
 import sys
 import time
 
@@ -15,7 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import (APP_ID, GATEWAY_PORT, HEIGHT, SCREEN, WIDTH, Lines, Session,  # noqa: E402
                      check, close_window, descriptors, desktop_entry, expect_exit, find_window,
                      gateway_port_free, kill, listed_descriptors, main, pid_in, port_open,
-                     running, start_openbox, wait_for, window_geometry)
+                     process_stat, running, start_openbox, wait_for, window_geometry)
 
 
 def window(launcher, fake_gateway, entry_path):
@@ -130,6 +132,43 @@ def hygiene(test_launcher, fake_gateway):
             kill(gateway_pid)
 
 
+def install_ends_with_the_launcher(test_launcher):
+    """An install in flight ends with the launcher, whichever way the launcher ends: Ctrl+W, and
+    SIGTERM to its process group. The installer's shell and its download go, and the download's
+    file with them; a launcher that ended by the signal ends by it still."""
+    for how in ("ctrl+w", "SIGTERM"):
+        with Session() as session:
+            tmp = session.path("tmp")
+            os.makedirs(tmp)
+            session.tool("curl", 'echo $$ > "$HOME/curl.pid"\nwhile :; do sleep 1; done\n')
+            if how == "ctrl+w":
+                start_openbox(session)
+            app = session.start([test_launcher, "--scenario=hygiene"], extra_env={"TMPDIR": tmp},
+                                start_new_session=True)
+            window = find_window(session)
+            curl = pid_in(os.path.join(session.home, "curl.pid"))
+            installer = process_stat(curl)[1]
+            try:
+                check(process_stat(installer)[0] == "sh", "curl's parent is not the installer")
+                check(len(os.listdir(tmp)) == 1, f"no download file in TMPDIR: {os.listdir(tmp)}")
+                started = time.monotonic()
+                if how == "ctrl+w":
+                    session.x("xdotool", "windowactivate", "--sync", window)
+                    session.x("xdotool", "key", how)
+                    expect_exit(app, 0, 10)
+                else:
+                    os.killpg(app.pid, signal.SIGTERM)
+                    expect_exit(app, -signal.SIGTERM, 10)
+                print(f"{how}: the launcher and its install ended in "
+                      f"{time.monotonic() - started:.2f} s")
+                left = [pid for pid in (installer, curl) if running(pid)]
+                check(not left, f"{how}: the install's {left} outlived the launcher")
+                check(not os.listdir(tmp), f"{how}: left in TMPDIR: {os.listdir(tmp)}")
+            finally:
+                kill(curl)
+                kill(installer)
+
+
 def write_served_installer(session, fake_gateway):
     """A curl whose "download" is an installer leaving a uv behind, which leaves a kova behind
     that becomes a gateway slow to answer. The installer's shell is curl's parent and lists its
@@ -166,7 +205,9 @@ def screenshot(launcher, out, scale="1"):
               f"the window is {width} x {height} at scale {scale}")
 
 
-SCENARIOS = {"window": window, "hygiene": hygiene, "screenshot": screenshot}
+SCENARIOS = {"window": window, "hygiene": hygiene,
+             "install-ends-with-the-launcher": install_ends_with_the_launcher,
+             "screenshot": screenshot}
 
 if __name__ == "__main__":
     main(SCENARIOS)
