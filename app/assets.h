@@ -27,7 +27,8 @@ std::string_view content_type_for(std::string_view key);
 
 /// The launcher page's files, generated at build time from page/ (see cmake/embed_files.cmake).
 std::span<const EmbeddedFile> page_assets();
-/// The 32 x 32 window icon as PNG bytes, generated at build time with page_assets().
-std::span<const unsigned char> window_icon_png();
+/// The window icon as PNG images, 32, 64 and 128 pixels square, generated at build time
+/// with page_assets(): the desktop picks the size it shows, so it never blows a small one up.
+std::span<const std::span<const unsigned char>> window_icons_png();
 
 }  // namespace kova

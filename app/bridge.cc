@@ -100,12 +100,14 @@ std::string Bridge::injected_script() const {
   return script;
 }
 
-Answer Bridge::answer(std::string_view message) const {
+// The request in `message` once it has passed every check; otherwise the refusal, and the
+// request is left discarded.
+std::optional<Answer> Bridge::refusal(std::string_view message, nlohmann::json& request) const {
   if (message.size() > kMaxMessageBytes) return Answer::failure("command request too large");
   if (nested_deeper_than(message, kMaxNestingDepth)) {
     return Answer::failure("command request too deeply nested");
   }
-  auto request = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
+  request = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded() || !request.is_object()) {
     return Answer::failure("malformed command request");
   }
@@ -114,7 +116,20 @@ Answer Bridge::answer(std::string_view message) const {
       !same_secret(secret->get_ref<const std::string&>(), secret_)) {
     return refused_sender();
   }
+  return std::nullopt;
+}
+
+Answer Bridge::answer(std::string_view message) const {
+  nlohmann::json request;
+  if (auto refused = refusal(message, request)) return *refused;
   return handler_(message);
+}
+
+std::string Bridge::command_of(std::string_view message) const {
+  nlohmann::json request;
+  if (refusal(message, request)) return {};
+  auto command = request.find("command");
+  return command != request.end() && command->is_string() ? command->get<std::string>() : "";
 }
 
 std::string notice_script(std::string_view text) {

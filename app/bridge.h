@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/answer.h"
 #include "runtime/result.h"
@@ -41,7 +44,13 @@ class Bridge {
   /// handler's answer.
   Answer answer(std::string_view message) const;
 
+  /// The command a message names, if it passes the checks answer() makes; empty otherwise. Cheap
+  /// enough for the window's thread, which needs to know before the worker runs it.
+  std::string command_of(std::string_view message) const;
+
  private:
+  std::optional<Answer> refusal(std::string_view message, nlohmann::json& request) const;
+
   std::string secret_;
   Handler handler_;
 };

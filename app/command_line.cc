@@ -15,7 +15,10 @@ std::string usage() {
          "  --desk=control   open the control desk\n"
          "  --automation     let WebKitWebDriver drive the window\n"
          "  --version        print the version and exit\n"
-         "  --help           print this help and exit\n";
+         "  --help           print this help and exit\n"
+         "\n"
+         "On Linux, GTK's own options are accepted too, such as --display=DISPLAY,\n"
+         "--class=CLASS and --name=NAME.\n";
 }
 
 // 2 is the usual status for bad usage; the hint goes on the same line so that a script's log

@@ -41,27 +41,46 @@ int start_up_failed(const std::string& reason) {
   return 101;
 }
 
+// A desktop that prevents focus stealing lets a program come forward only with a token from the
+// user's request. The default handler gets the one that came with the command it runs (on X11
+// the startup-notification id, on Wayland the xdg-activation token, under both names, as GLib
+// passes them), and the commands after it none.
+void hand_token_to_children(LayeredEnvironment& env, const std::string& token) {
+  env.clear();
+  if (token.empty()) return;
+  env.put("XDG_ACTIVATION_TOKEN", token);
+  env.put("DESKTOP_STARTUP_ID", token);
+}
+
 // A desk asked for from outside the page (the desktop entry's actions) takes the page's own road:
 // open_desk through the command handler, on the worker, behind whatever runs there. Only a
-// refusal needs the user: the window comes forward with the sentence in its status line.
+// refusal needs the user: the window comes forward, with the request's token, and the sentence
+// in its status line.
 void open_asked_desk(const Bridge::Handler& handler, SerialWorker& worker, Shell& shell,
-                     std::string desk) {
+                     LayeredEnvironment& children, std::string desk, std::string token) {
   std::string request =
       nlohmann::json{{"command", "open_desk"}, {"args", {{"which", std::move(desk)}}}}.dump(
           -1, ' ', false, nlohmann::json::error_handler_t::replace);
-  worker.submit([&handler, request = std::move(request)] { return handler(request); },
-                [&shell](Answer answer) {
-                  if (answer.ok) return;
-                  auto sentence = nlohmann::json::parse(answer.json, nullptr, false);
-                  shell.present();
-                  shell.notify(sentence.is_string() ? sentence.get<std::string>() : answer.json);
-                });
+  worker.submit(
+      [&handler, &children, request = std::move(request), token] {
+        hand_token_to_children(children, token);
+        return handler(request);
+      },
+      [&shell, token](Answer answer) {
+        if (answer.ok) return;
+        auto sentence = nlohmann::json::parse(answer.json, nullptr, false);
+        shell.present(token);
+        shell.notify(sentence.is_string() ? sentence.get<std::string>() : answer.json);
+      });
 }
 
-int run_launcher(int argc, char** argv, const LauncherBuild& build, const LaunchOptions& launch) {
-  Shell& shell = build.shell ? *build.shell : platform_shell();
+int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell,
+                 const LaunchOptions& launch) {
   GatewayState state;
-  Dispatcher dispatcher(state, system_environment());
+  // Commands see the launcher's environment, with a desk's activation token over it while
+  // that desk opens.
+  LayeredEnvironment children(system_environment());
+  Dispatcher dispatcher(state, children);
   auto secret = random_secret();
   if (!secret) return start_up_failed("no random source for the bridge: " + secret.error());
   Bridge::Handler handler = [&dispatcher](std::string_view request) {
@@ -81,22 +100,31 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
 
   ShellOptions options;
   options.assets = build.assets;
-  options.icon_png = build.icon_png;
+  options.icons_png = build.icons_png;
   options.content_policy = build.content_policy;
   options.injected_script = bridge.injected_script();
   options.automation = launch.automation;
   options.desk = launch.desk;
-  options.on_desk_asked = [&handler, &worker, &shell](std::string desk) {
-    open_asked_desk(handler, worker, shell, std::move(desk));
+  options.on_desk_asked = [&handler, &worker, &shell, &children](std::string desk,
+                                                                  std::string token) {
+    open_asked_desk(handler, worker, shell, children, std::move(desk), std::move(token));
   };
-  options.on_message = [&bridge, &worker](std::string message, std::string page_uri,
-                                          std::function<void(std::string)> reply) {
+  options.on_message = [&bridge, &worker, &shell, &children](
+                           std::string message, std::string page_uri,
+                           std::function<void(std::string)> reply) {
     if (!is_page_address(page_uri)) {
       reply(reply_text(refused_sender()));
       return;
     }
-    worker.submit([&bridge, message = std::move(message)] { return bridge.answer(message); },
-                  [reply = std::move(reply)](Answer answer) { reply(reply_text(answer)); });
+    // Taken now, at the press, on the window's thread: the desk opens in front even when it
+    // waits on the worker behind a long command.
+    std::string token = bridge.command_of(message) == "open_desk" ? shell.launch_token() : "";
+    worker.submit(
+        [&bridge, &children, message = std::move(message), token = std::move(token)] {
+          hand_token_to_children(children, token);
+          return bridge.answer(message);
+        },
+        [reply = std::move(reply)](Answer answer) { reply(reply_text(answer)); });
   };
   options.on_new_window = [](std::string url) {
     if (!address_allowed(url)) return;
@@ -135,13 +163,16 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, const Launch
 int run(int argc, char** argv, const LauncherBuild& build) {
   // Whatever else fails before the window runs (memory, most likely) ends the same way.
   try {
-    // Answered before anything else, so that --version and --help work with no display.
+    Shell& shell = build.shell ? *build.shell : platform_shell();
+    // The toolkit's options go first; ours are answered before anything else, so that
+    // --version and --help work with no display.
+    shell.take_options(argc, argv);
     auto parsed = parse_command_line(argc, argv, build.extra_option_prefixes);
     if (const auto* answered = std::get_if<CommandLineExit>(&parsed)) {
       std::fputs(answered->text.c_str(), answered->status == 0 ? stdout : stderr);
       return answered->status;
     }
-    return run_launcher(argc, argv, build, std::get<LaunchOptions>(parsed));
+    return run_launcher(argc, argv, build, shell, std::get<LaunchOptions>(parsed));
   } catch (const std::exception& error) {
     return start_up_failed(error.what());
   } catch (...) {

@@ -15,7 +15,7 @@ namespace kova {
 /// What one launcher executable is built from besides this library.
 struct LauncherBuild {
   std::span<const EmbeddedFile> assets = page_assets();
-  std::span<const unsigned char> icon_png = window_icon_png();
+  std::span<const std::span<const unsigned char>> icons_png = window_icons_png();
   /// The policy the page is served with (see ShellOptions::content_policy).
   std::string_view content_policy = kPageContentPolicy;
   /// Lets a test build put commands of its own in front of the dispatcher; the real build

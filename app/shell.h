@@ -14,7 +14,8 @@ namespace kova {
 /// (who may call, what a message means, which addresses open) is made by these callbacks.
 struct ShellOptions {
   std::span<const EmbeddedFile> assets;
-  std::span<const unsigned char> icon_png;
+  /// The window icon as PNG images, one per size.
+  std::span<const std::span<const unsigned char>> icons_png;
   /// Injected into the top frame before any of the page's scripts.
   std::string injected_script;
   /// Lets WebKitWebDriver drive the window. Such a run is always an instance of its own.
@@ -23,9 +24,10 @@ struct ShellOptions {
   /// session, it is handed to that one, and this start ends; otherwise it reaches on_desk_asked
   /// once the window is open.
   std::optional<std::string> desk;
-  /// A desk was asked for, by this start or by a later one in the same session. Called on the
-  /// UI thread; the window is not brought forward for it.
-  std::function<void(std::string desk)> on_desk_asked;
+  /// A desk was asked for, by this start or by a later one in the same session, with the
+  /// activation token that came with a later start's request (empty when none did). Called on
+  /// the UI thread; the window is not brought forward for it.
+  std::function<void(std::string desk, std::string activation_token)> on_desk_asked;
   /// Sent as the Content-Security-Policy header of every response for the page; empty sends none.
   std::string content_policy;
   /// A message the page posted to the bridge, with the address of the top-level page that was
@@ -44,11 +46,15 @@ struct ShellOptions {
   std::function<void(int signal_number)> on_ending_signal;
 };
 
-/// The window shell as the launcher sees it: the toolkit's event loop, its one window, and the
-/// three things the launcher asks of them while they run. One per process.
+/// The window shell as the launcher sees it: the toolkit's event loop, its one window, and what
+/// the launcher asks of them while they run. One per process.
 class Shell {
  public:
   virtual ~Shell() = default;
+
+  /// Takes the toolkit's own options (GTK's --display, --class, --gdk-debug, …) out of the
+  /// command line, before the launcher reads what is left. Opens no display.
+  virtual void take_options(int& argc, char**& argv) = 0;
 
   /// Opens the main window showing our page and runs the event loop until the window closes.
   /// Where a launcher already runs in this session, hands it this start (it comes forward, or
@@ -56,13 +62,21 @@ class Shell {
   /// window shows, with the reason (for example that no display can be opened).
   virtual Result<void> run(int& argc, char**& argv, const ShellOptions& options) = 0;
 
-  /// Brings the window forward (deiconified, and focused where the window manager agrees). UI
-  /// thread only; nothing happens before the window exists.
-  virtual void present() = 0;
+  /// Brings the window forward (deiconified, and focused where the window manager agrees), with
+  /// the activation token of the request it answers: a desktop that prevents focus stealing
+  /// lets it come forward with that, as it would not with the time of the answer. UI thread
+  /// only; nothing happens while there is no window (before it opens, after it closed).
+  virtual void present(const std::string& activation_token) = 0;
 
   /// Hands `text` to the page as the detail of a "kova-notice" event on its window, once the
-  /// page has loaded (held until then). UI thread only.
+  /// page has loaded: held while it loads, is loaded again or its web process restarts. UI
+  /// thread only; dropped while there is no window or no page (given up) to show it.
   virtual void notify(std::string text) = 0;
+
+  /// A token from the desktop for a program started now, on the user's last press in the
+  /// window, so that it may come forward (a startup-notification id on X11, an xdg-activation
+  /// token on Wayland); empty when the desktop gives none. UI thread only.
+  virtual std::string launch_token() = 0;
 
   /// Queues a task on the UI thread's event loop, after those posted before it; callable from
   /// any thread. It never runs before the call returns, even where the loop is not running yet.

@@ -31,6 +31,7 @@ small=$here/small.css
 
 render 320 "$root/page/assets/mask-CqjHkV6E.png"
 render 32 "$here/32x32.png" "$small"
+render 64 "$here/64x64.png"
 render 128 "$here/128x128.png"
 render 256 "$here/128x128@2x.png"
 

@@ -75,4 +75,31 @@ void FixedEnvironment::unset(const std::string& name) {
   std::erase_if(variables_, [&](const std::string& entry) { return has_name(entry, name); });
 }
 
+LayeredEnvironment::LayeredEnvironment(const Environment& base) : base_(base), layer_({}) {}
+
+std::optional<std::string> LayeredEnvironment::get(const std::string& name) const {
+  if (auto value = layer_.get(name)) return value;
+  return base_.get(name);
+}
+
+std::optional<std::string> LayeredEnvironment::account_home() const {
+  return base_.account_home();
+}
+
+std::vector<std::string> LayeredEnvironment::child_environment() const {
+  std::vector<std::string> out = base_.child_environment();
+  for (const auto& entry : layer_.child_environment()) {
+    const std::string name = entry.substr(0, entry.find('='));
+    std::erase_if(out, [&](const std::string& old) { return has_name(old, name); });
+    out.push_back(entry);
+  }
+  return out;
+}
+
+void LayeredEnvironment::put(const std::string& name, const std::string& value) {
+  layer_.set(name, value);
+}
+
+void LayeredEnvironment::clear() { layer_ = FixedEnvironment({}); }
+
 }  // namespace kova

@@ -39,4 +39,23 @@ class FixedEnvironment : public Environment {
   std::optional<std::string> account_home_;
 };
 
+/// Another environment with a few variables put over it, for the programs started while they are
+/// there; the launcher hands the desktop's activation token for one command to the default
+/// handler this way. Not thread-safe: change it only where the commands run.
+class LayeredEnvironment : public Environment {
+ public:
+  explicit LayeredEnvironment(const Environment& base);
+  std::optional<std::string> get(const std::string& name) const override;
+  std::optional<std::string> account_home() const override;
+  std::vector<std::string> child_environment() const override;
+  /// Sets or replaces one variable over the base.
+  void put(const std::string& name, const std::string& value);
+  /// Back to the base alone.
+  void clear();
+
+ private:
+  const Environment& base_;
+  FixedEnvironment layer_;
+};
+
 }  // namespace kova

@@ -5,6 +5,7 @@ add_executable(kova_window_unit_tests
   app/access_policy_test.cc
   app/assets_test.cc
   app/bridge_test.cc
+  app/display_failure_test.cc
   app/page_recovery_test.cc
   app/post_to_ui_test.cc
   app/serial_worker_test.cc
@@ -23,9 +24,11 @@ set_tests_properties(window.embedded_page PROPERTIES LABELS unit)
 kova_embed_files(kova_test_page_assets
   ROOT "${CMAKE_CURRENT_SOURCE_DIR}/window/page"
   KEYS index.html frame.html assets/probe.js
-  ICON "${KOVA_WINDOW_ICON}")
+  ICONS ${KOVA_WINDOW_ICONS})
 add_executable(kova_test_launcher window/test_launcher.cc)
-target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets)
+# GIO closes the window the way Ctrl+W does, for the test of a refusal that arrives as it closes.
+pkg_check_modules(KOVA_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(kova_test_launcher PRIVATE kova_app kova_test_page_assets PkgConfig::KOVA_GIO)
 
 # Each scenario starts its own Xvfb; they are few and each is bounded so a broken start fails
 # fast. /usr/bin/python3 on purpose: the screen reader's scenarios need python3-pyatspi, Debian's
@@ -87,6 +90,12 @@ kova_window_test(desktop_wayland desktop wayland ${launcher} ${fake_gateway} ${k
 kova_window_test(desktop_desk_to_running_launcher desktop desk-to-running ${launcher}
   ${fake_gateway})
 kova_window_test(desktop_desk_gateway_down desktop desk-gateway-down ${test_launcher})
+kova_window_test(desktop_desk_as_window_closes desktop desk-as-window-closes ${test_launcher})
+# A desk button's press hands the browser the desktop's token: openbox on X11, sway on Wayland.
+kova_window_test(desktop_desks_in_front_x11 desktop desks-in-front-x11 ${launcher}
+  ${fake_gateway})
+kova_window_test(desktop_desks_in_front_wayland desktop desks-in-front-wayland ${launcher}
+  ${fake_gateway})
 kova_window_test(desktop_desk_first_start desktop desk-first-start ${launcher} ${test_launcher}
   ${fake_gateway})
 # What a browser brings along and the launcher must not, and a screen reader's view.

@@ -1,14 +1,22 @@
-// The window shell on Linux, GTK 3 and WebKitGTK (webkit2gtk-4.1): the application, its one
-// instance per session, its actions and keys, and the Shell the launcher is handed.
+// The window shell on Linux, GTK 3 and WebKitGTK (webkit2gtk-4.1): the application, its
+// activation, actions, keys and ending signals, and the Shell the launcher is handed.
 #include <glib-unix.h>
 #include <signal.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
+#include "app/gtk/activation.h"
+#include "app/gtk/display_failure.h"
 #include "app/gtk/main_loop.h"
+#include "app/gtk/one_instance.h"
 #include "app/gtk/page_channel.h"
 #include "app/gtk/shell_state.h"
 #include "app/gtk/window.h"
@@ -22,18 +30,63 @@ namespace {
 void on_activate(GApplication*, gpointer data) {
   auto* shell = static_cast<ShellState*>(data);
   if (shell->window) {
-    present_window(*shell);
+    present_window(*shell, shell->request_token);
     return;
   }
   open_window(*shell);
-  if (shell->options->desk) shell->options->on_desk_asked(*shell->options->desk);
+  if (shell->options->desk) {
+    shell->options->on_desk_asked(*shell->options->desk, shell->request_token);
+  }
 }
 
 // A later start in this session that named a desk; it asks for nothing else.
 void on_open_desk(GSimpleAction*, GVariant* desk, gpointer data) {
   auto* shell = static_cast<ShellState*>(data);
-  shell->options->on_desk_asked(g_variant_get_string(desk, nullptr));
+  shell->options->on_desk_asked(g_variant_get_string(desk, nullptr), shell->request_token);
 }
+
+// GtkApplication, keeping the activation token of each request: GTK spends it on the startup
+// notification as soon as the request is handled, and the answer to a desk comes later.
+struct KovaApplication {
+  GtkApplication parent;
+};
+struct KovaApplicationClass {
+  GtkApplicationClass parent_class;
+};
+G_DEFINE_TYPE(KovaApplication, kova_application, GTK_TYPE_APPLICATION)
+
+constexpr char kShellKey[] = "kova-shell";
+
+void kova_application_before_emit(GApplication* application, GVariant* platform_data) {
+  if (auto* shell = static_cast<ShellState*>(g_object_get_data(G_OBJECT(application), kShellKey))) {
+    // Ours under its own name; GTK 3's own under the X11 name, on Wayland too.
+    const char* token = nullptr;
+    if (!g_variant_lookup(platform_data, "activation-token", "&s", &token)) {
+      g_variant_lookup(platform_data, "desktop-startup-id", "&s", &token);
+    }
+    shell->request_token = token ? token : "";
+  }
+  G_APPLICATION_CLASS(kova_application_parent_class)->before_emit(application, platform_data);
+}
+
+// A later start hands its request to the running launcher with the token it was launched with:
+// GTK 3 sends DESKTOP_STARTUP_ID only, and not always (not once it has taken the variable out of
+// the environment), and never XDG_ACTIVATION_TOKEN.
+void kova_application_add_platform_data(GApplication* application, GVariantBuilder* builder) {
+  G_APPLICATION_CLASS(kova_application_parent_class)->add_platform_data(application, builder);
+  auto* shell = static_cast<ShellState*>(g_object_get_data(G_OBJECT(application), kShellKey));
+  if (shell && !shell->start_token.empty()) {
+    g_variant_builder_add(builder, "{sv}", "activation-token",
+                          g_variant_new_string(shell->start_token.c_str()));
+  }
+}
+
+void kova_application_class_init(KovaApplicationClass* type) {
+  G_APPLICATION_CLASS(type)->before_emit = kova_application_before_emit;
+  G_APPLICATION_CLASS(type)->add_platform_data = kova_application_add_platform_data;
+}
+
+void kova_application_init(KovaApplication*) {}
 
 void on_quit(GSimpleAction*, GVariant*, gpointer data) {
   g_application_quit(G_APPLICATION(static_cast<ShellState*>(data)->application));
@@ -66,7 +119,10 @@ void on_close(GSimpleAction*, GVariant*, gpointer data) {
 // With one window they end the same way, as closing the window does.
 GtkApplication* make_application(ShellState& shell, bool unique) {
   auto flags = unique ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
-  GtkApplication* application = gtk_application_new(unique ? KOVA_APP_ID : nullptr, flags);
+  auto* application = GTK_APPLICATION(g_object_new(kova_application_get_type(), "application-id",
+                                                   unique ? KOVA_APP_ID : nullptr, "flags", flags,
+                                                   nullptr));
+  g_object_set_data(G_OBJECT(application), kShellKey, &shell);
   static const GActionEntry kActions[] = {
       {"quit", on_quit, nullptr, nullptr, nullptr, {}},
       {"close", on_close, nullptr, nullptr, nullptr, {}},
@@ -83,78 +139,78 @@ GtkApplication* make_application(ShellState& shell, bool unique) {
   return application;
 }
 
-// Whether the session announces a bus in one of the two places the freedesktop standards name.
-// Otherwise GLib would start one of its own through dbus-launch, a bus no other program of the
-// session knows: a launcher without a session bus runs alone, as it always did.
-bool session_bus_advertised() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  struct stat info {};
-  std::string socket = std::string(runtime) + "/bus";
-  return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-std::string display_failure() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-    return "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-  }
-  std::string name = x11 && *x11 ? x11 : wayland;
-  return "cannot open display " + name;
-}
-
-// Another launcher runs in this session: it brings its window forward, with the startup
-// notification id or activation token that GTK sends along, or it takes the desk asked for.
-void hand_over(GApplication* application, const ShellOptions& options) {
-  const std::optional<std::string>& desk = options.desk;
-  if (desk && g_utf8_validate(desk->c_str(), -1, nullptr)) {
-    g_action_group_activate_action(G_ACTION_GROUP(application), "open-desk",
-                                   g_variant_new_string(desk->c_str()));
-  } else {
-    g_application_activate(application);
-  }
-  if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-  }
+const char* display_variable(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(display)) return "WAYLAND_DISPLAY";
+#endif
+  (void)display;
+  return "DISPLAY";
 }
 
 class GtkShell final : public Shell {
  public:
+  void take_options(int& argc, char**& argv) override;
   Result<void> run(int& argc, char**& argv, const ShellOptions& options) override;
-  void present() override { present_window(state_); }
+  void present(const std::string& token) override { present_window(state_, token); }
   void notify(std::string text) override { send_notice(state_, std::move(text)); }
+  std::string launch_token() override { return gtk::launch_token(state_); }
   void post(std::function<void()> task) override { post_to_main_loop(std::move(task)); }
 
  private:
   ShellState state_;
+  bool class_given_ = false;
 };
 
-Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options) {
+void GtkShell::take_options(int& argc, char**& argv) {
   // The application id names the program everywhere the desktop looks: the Wayland app id (GTK 3
-  // takes it from the program name), the X11 class, and the desktop entry's file name.
+  // takes it from the program name), the X11 class, and the desktop entry's file name. GTK's
+  // --name and --class, read next, may still change them.
   g_set_prgname(KOVA_APP_ID);
   g_set_application_name(KOVA_PRODUCT_NAME);
-  if (!gtk_init_check(&argc, &argv)) return Error{display_failure()};
+  // The token this start was launched with, before GTK takes DESKTOP_STARTUP_ID out of the
+  // environment. It is this start's own, not for the programs it starts; no thread runs yet
+  // that could read the environment meanwhile.
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* token = g_getenv(name);
+    if (state_.start_token.empty() && token && g_utf8_validate(token, -1, nullptr)) {
+      state_.start_token = token;
+    }
+  }
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--") break;
+    class_given_ = class_given_ || arg == "--class" || arg.starts_with("--class=");
+  }
+  // Reads and removes GTK's options only; the display is opened in run().
+  gtk_parse_args(&argc, &argv);
+}
+
+Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options) {
+  const char* named = gdk_get_display_arg_name();
+  if (!gtk_init_check(&argc, &argv)) {
+    return Error{display_failure(system_environment(),
+                                 named ? std::optional<std::string>(named) : std::nullopt)};
+  }
+  // The web process and the programs the launcher starts find their display in the
+  // environment; nothing else runs yet that could read it meanwhile.
+  if (named) g_setenv(display_variable(gdk_display_get_default()), named, TRUE);
   // GDK made the class from the program name with its first letter capitalised.
-  gdk_set_program_class(KOVA_APP_ID);
+  if (!class_given_) gdk_set_program_class(KOVA_APP_ID);
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
-  auto icon = load_icon(options.icon_png);
-  if (!icon) return Error{icon.error()};
+  auto icons = load_icons(options.icons_png);
+  if (!icons) return Error{icons.error()};
   state_.options = &options;
-  state_.icon = *icon;
+  state_.icons = *icons;
 
   const bool unique = !options.automation && session_bus_advertised();
   state_.application = make_application(state_, unique);
   GApplication* application = G_APPLICATION(state_.application);
-  GError* error = nullptr;
-  bool registered = unique && g_application_register(application, nullptr, &error);
+  const bool registered = unique && register_within(application, kRunningLauncherWait);
   if (unique && !registered) {
-    // A bus that is there but refuses us is no reason not to start: run alone, as without one.
-    g_clear_error(&error);
+    // A bus that is there but refuses us, or a launcher that does not answer, is no reason not
+    // to start: run alone, as without a bus.
     g_object_unref(state_.application);
     state_.application = make_application(state_, false);
     application = G_APPLICATION(state_.application);

@@ -16,7 +16,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   char* text = jsc_value_to_string(value);
   std::string message = text ? text : "";
   g_free(text);
-  const char* page = webkit_web_view_get_uri(shell->view);
+  const char* page = shell->view ? webkit_web_view_get_uri(shell->view) : nullptr;
   // The reply must outlive this signal; so must the context its value is made in.
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
@@ -59,6 +59,8 @@ gboolean recover_page(gpointer data) {
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  // Notices from now on wait for the page that replaces the dead one.
+  static_cast<ShellState*>(data)->page_loaded = false;
   // Not from inside the signal: the view is still being told about its process here.
   g_idle_add(recover_page, data);
 }
@@ -92,7 +94,8 @@ void load_page(WebKitWebView* view) {
 }
 
 void send_notice(ShellState& shell, std::string text) {
-  if (shell.view && shell.page_loaded) {
+  if (!shell.window || !shell.view) return;
+  if (shell.page_loaded) {
     run_script(shell.view, notice_script(text));
   } else {
     shell.pending_notices.push_back(std::move(text));

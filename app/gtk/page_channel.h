@@ -19,7 +19,8 @@ void watch_page(ShellState& shell, WebKitWebView* view);
 /// Loads the start page into `view`.
 void load_page(WebKitWebView* view);
 
-/// Sends `text` as a notice now if the page has loaded, else holds it until it has.
+/// Sends `text` as a notice now if the page has loaded, else holds it until it has; nothing
+/// without a view to show it.
 void send_notice(ShellState& shell, std::string text);
 
 }  // namespace kova::gtk

@@ -44,22 +44,33 @@ void paint_page_background(GtkWidget* window) {
   add_css(window, "window { background-color: #04060a; }");
 }
 
-void on_destroy(GtkWidget*, gpointer data) { static_cast<ShellState*>(data)->window = nullptr; }
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* shell = static_cast<ShellState*>(data);
+  shell->window = nullptr;
+  forget_view(*shell);
+}
 
 }  // namespace
 
-Result<GdkPixbuf*> load_icon(std::span<const unsigned char> png) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  GError* error = nullptr;
-  bool ok = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
-            gdk_pixbuf_loader_close(loader, &error);
-  GdkPixbuf* icon = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (icon) g_object_ref(icon);
-  std::string reason = error ? error->message : "no image";
-  if (error) g_error_free(error);
-  if (loader) g_object_unref(loader);
-  if (!icon) return Error{"the window icon cannot be read: " + reason};
-  return icon;
+Result<GList*> load_icons(std::span<const std::span<const unsigned char>> pngs) {
+  GList* icons = nullptr;
+  for (auto png : pngs) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GError* error = nullptr;
+    bool ok = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
+              gdk_pixbuf_loader_close(loader, &error);
+    GdkPixbuf* icon = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (icon) icons = g_list_append(icons, g_object_ref(icon));
+    std::string reason = error ? error->message : "no image";
+    if (error) g_error_free(error);
+    if (loader) g_object_unref(loader);
+    if (!icon) {
+      g_list_free_full(icons, g_object_unref);
+      return Error{"the window icon cannot be read: " + reason};
+    }
+  }
+  if (!icons) return Error{"the window icon cannot be read: no image"};
+  return icons;
 }
 
 void open_window(ShellState& shell) {
@@ -68,7 +79,8 @@ void open_window(ShellState& shell) {
   GtkWindow* window = GTK_WINDOW(shell.window);
   gtk_window_set_application(window, shell.application);
   gtk_window_set_title(window, KOVA_PRODUCT_NAME);
-  gtk_window_set_icon(window, shell.icon);
+  // Every size: a desktop that does not find our desktop entry scales the nearest one.
+  gtk_window_set_icon_list(window, shell.icons);
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_default_size(window, kWidth, kHeight);
   gtk_widget_set_size_request(GTK_WIDGET(shell.view), kWidth, kHeight);
@@ -84,10 +96,6 @@ void open_window(ShellState& shell) {
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
 }
 
-void present_window(ShellState& shell) {
-  if (shell.window) gtk_window_present(GTK_WINDOW(shell.window));
-}
-
 void show_page_lost(ShellState& shell) {
   GtkWidget* label = gtk_label_new(shell.options->page_lost_text.c_str());
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -99,7 +107,7 @@ void show_page_lost(ShellState& shell) {
   // The window held the only reference: removing the view destroys it, and its last picture
   // with it.
   gtk_container_remove(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-  shell.view = nullptr;
+  forget_view(shell);
   gtk_container_add(GTK_CONTAINER(shell.window), label);
   gtk_widget_show(label);
 }

@@ -7,15 +7,12 @@
 
 namespace kova::gtk {
 
-/// The window icon from its PNG bytes.
-Result<GdkPixbuf*> load_icon(std::span<const unsigned char> png);
+/// The window icon, one picture per size, from their PNG bytes.
+Result<GList*> load_icons(std::span<const std::span<const unsigned char>> pngs);
 
 /// Opens the one window, 420x560, fixed, centred, dark, with the page's web view loading the
 /// start page and holding the focus.
 void open_window(ShellState& shell);
-
-/// Brings the window forward; nothing when there is none.
-void present_window(ShellState& shell);
 
 /// Replaces the web view, for the rest of the run, with a plain message that the page is lost.
 void show_page_lost(ShellState& shell);

@@ -4,6 +4,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "app/assets.h"
@@ -63,19 +64,23 @@ TEST(EmbeddedPage, ReferencesNoOutsideAddress) {
   }
 }
 
-TEST(EmbeddedPage, WindowIconIsA32PixelRgbaPng) {
-  auto png = window_icon_png();
-  ASSERT_GT(png.size(), 26u);
-  const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
-  auto be32 = [&](std::size_t at) {
-    return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
-  };
-  // IHDR: width, height, bit depth, colour type (6 = RGBA).
-  EXPECT_EQ(be32(16), 32);
-  EXPECT_EQ(be32(20), 32);
-  EXPECT_EQ(png[24], 8);
-  EXPECT_EQ(png[25], 6);
+// The desktop picks the size it shows; with only a small one it blows that up, blurred.
+TEST(EmbeddedPage, WindowIconsAreRgbaPngsFrom32To128Pixels) {
+  std::vector<int> sizes;
+  for (auto png : window_icons_png()) {
+    ASSERT_GT(png.size(), 26u);
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
+    auto be32 = [&](std::size_t at) {
+      return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    };
+    // IHDR: width, height, bit depth, colour type (6 = RGBA).
+    EXPECT_EQ(be32(16), be32(20)) << "not square";
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 6);
+    sizes.push_back(be32(16));
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{32, 64, 128}));
 }
 
 }  // namespace

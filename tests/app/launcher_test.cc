@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,12 +15,17 @@
 namespace kova {
 namespace {
 
-// Plays the window for one run: asks for the desk the command line named, as the real window
-// does once it is open, then serves tasks posted to the UI thread until the first has run.
+// Plays the window for one run: takes a toolkit option of its own, asks for the desk the
+// command line named with the token of a dock's request, then serves tasks posted to the UI
+// thread until the first has run.
 class FakeShell final : public Shell {
  public:
+  void take_options(int& argc, char**& argv) override {
+    auto end = std::remove(argv + 1, argv + argc, std::string_view("--toolkit-option"));
+    argc = static_cast<int>(end - argv);
+  }
   Result<void> run(int&, char**&, const ShellOptions& options) override {
-    if (options.desk) options.on_desk_asked(*options.desk);
+    if (options.desk) options.on_desk_asked(*options.desk, "dock-token");
     std::unique_lock lock(mutex_);
     if (!posted_.wait_for(lock, std::chrono::seconds(30), [this] { return !tasks_.empty(); })) {
       return Error{"nothing was posted to the window"};
@@ -31,8 +37,9 @@ class FakeShell final : public Shell {
     // A window that closes ends the process; a failed one returns, which a test can wait for.
     return Error{"the fake window closed"};
   }
-  void present() override { seen.push_back("present"); }
+  void present(const std::string& token) override { seen.push_back("present " + token); }
   void notify(std::string text) override { seen.push_back("notify " + text); }
+  std::string launch_token() override { return "press-token"; }
   void post(std::function<void()> task) override {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
@@ -48,14 +55,15 @@ class FakeShell final : public Shell {
 };
 
 // A desk asked for from outside the page goes through the command handler like the page's own
-// press; only a refusal brings the window forward, with the sentence in its status line.
+// press; only a refusal brings the window forward, with the request's token and the sentence in
+// its status line. The toolkit's options never reach the launcher's own reading.
 TEST(Launcher, AskedDeskComesForwardOnlyWhenRefused) {
   struct Case {
     Answer answer;
     std::vector<std::string> seen;
   };
   const Case cases[] = {
-      {Answer::failure("Start Kova first"), {"present", "notify Start Kova first"}},
+      {Answer::failure("Start Kova first"), {"present dock-token", "notify Start Kova first"}},
       {Answer::success("null"), {}},
   };
   for (const Case& c : cases) {
@@ -69,9 +77,9 @@ TEST(Launcher, AskedDeskComesForwardOnlyWhenRefused) {
         return c.answer;
       };
     };
-    const char* argv[] = {"dizi-zizeruva", "--desk=control", nullptr};
+    const char* argv[] = {"dizi-zizeruva", "--toolkit-option", "--desk=control", nullptr};
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run(2, const_cast<char**>(argv), build), 101);
+    EXPECT_EQ(run(3, const_cast<char**>(argv), build), 101);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "error while running Kova launcher: the fake window closed\n");
     EXPECT_EQ(requests,

@@ -39,13 +39,15 @@ namespace kova {
 // everything around it links.
 class LinkCheckShell final : public Shell {
  public:
+  void take_options(int&, char**&) override {}
   Result<void> run(int&, char**&, const ShellOptions& options) override {
     options.on_new_window("https://example.invalid/");
-    if (options.on_desk_asked) options.on_desk_asked("terminal");
+    if (options.on_desk_asked) options.on_desk_asked("terminal", "");
     return Error{"no shell in the link check"};
   }
-  void present() override {}
+  void present(const std::string& token) override { std::fputs(token.c_str(), stdout); }
   void notify(std::string text) override { std::fputs(text.c_str(), stdout); }
+  std::string launch_token() override { return {}; }
   void post(std::function<void()> task) override { task(); }
 };
 
@@ -83,6 +85,12 @@ void runtime_calls() {
   use(system.get("HOME").value_or(""));
   use(system.account_home().value_or(""));
   use(std::to_string(system.child_environment().size()));
+  LayeredEnvironment layered(env);
+  layered.put("XDG_ACTIVATION_TOKEN", "t");
+  use(layered.get("XDG_ACTIVATION_TOKEN").value_or(""));
+  use(layered.account_home().value_or(""));
+  use(std::to_string(layered.child_environment().size()));
+  layered.clear();
 
   use(os_error_text(2));
   use(home_dir(env).value_or(""));
@@ -162,7 +170,7 @@ void app_calls(int argc, char** argv) {
   use(address_allowed("https://example.invalid/"));
   use(std::string(content_type_for("/index.html")));
   use(find_asset(page_assets(), "/index.html").has_value());
-  use(std::to_string(window_icon_png().size()));
+  use(std::to_string(window_icons_png().size()));
 
   auto secret = random_secret();
   use(secret);
@@ -173,6 +181,7 @@ void app_calls(int argc, char** argv) {
   });
   use(bridge.injected_script());
   use(reply_text(bridge.answer(R"({"command":"get_status"})")));
+  use(bridge.command_of(R"({"command":"open_desk"})"));
   use(reply_text(refused_sender()));
   use(reply_text(command_not_found("x")));
   use(reply_text(Answer::failure("no")));

@@ -18,6 +18,10 @@ root="$work/root/usr"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop entry invalid"
 grep -qx "Name=Kova" "$root/share/applications/$app_id.desktop" || fail "desktop entry lacks Name=Kova"
 grep -qx "Comment=Kova desktop launcher" "$root/share/applications/$app_id.desktop" || fail "no comment"
+# One window: the shell offers no "New Window". SingleMainWindow, the standard's own key, is one
+# Debian 12's desktop-file-validate (0.26) refuses; GNOME Shell reads this one as well.
+grep -qx "X-GNOME-SingleWindow=true" "$root/share/applications/$app_id.desktop" ||
+  fail "desktop entry does not say it has one window"
 # The desks from the dock: each action's name and command, read as a desktop reads them.
 actions=$(python3 - "$root/share/applications/$app_id.desktop" <<'PY'
 import configparser, sys
@@ -37,7 +41,7 @@ for desk in terminal control; do
 done
 appstreamcli validate --no-net --explain "$root/share/metainfo/$app_id.metainfo.xml" ||
   fail "AppStream metadata invalid"
-for size in 32 128 256; do
+for size in 32 64 128 256; do
   icon="$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   [ -f "$icon" ] || fail "no ${size}px icon"
   file "$icon" | grep -q "$size x $size" || fail "icon $icon is not ${size}x${size}: $(file "$icon")"

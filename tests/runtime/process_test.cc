@@ -104,6 +104,24 @@ TEST_F(Processes, ArgumentsAndEnvironmentArriveUnchanged) {
   EXPECT_EQ(read_file(dir / "home/path"), *env.get("PATH") + "\n");
 }
 
+// The desk's activation token is laid over the launcher's environment for one command: the
+// child sees it, once, over a variable of the same name, and the next child does not.
+TEST_F(Processes, LayeredVariablesReachOnlyTheChildrenStartedUnderThem) {
+  write_script(dir / "bin/record",
+               "env | grep -E '^(XDG_ACTIVATION_TOKEN|LC_ALL|PATH)=' | sort > \"$HOME/env\"\n");
+  testing::write_file(dir / "home/.keep", "");
+  LayeredEnvironment layered(env);
+  layered.put("XDG_ACTIVATION_TOKEN", "press-1");
+  layered.put("LC_ALL", "de_DE.UTF-8");
+  EXPECT_EQ(layered.get("LC_ALL"), "de_DE.UTF-8");
+  ASSERT_TRUE(run({"record"}, layered).ok());
+  EXPECT_EQ(read_file(dir / "home/env"), "LC_ALL=de_DE.UTF-8\nPATH=" + *env.get("PATH") +
+                                             "\nXDG_ACTIVATION_TOKEN=press-1\n");
+  layered.clear();
+  ASSERT_TRUE(run({"record"}, layered).ok());
+  EXPECT_EQ(read_file(dir / "home/env"), "LC_ALL=C\nPATH=" + *env.get("PATH") + "\n");
+}
+
 TEST_F(Processes, ChildSeesOnlyStandardDescriptors) {
   int devnull = open("/dev/null", O_RDONLY);
   int leaked = fcntl(devnull, F_DUPFD, 50);  // deliberately without close-on-exec

@@ -8,12 +8,16 @@ bus), on a Wayland compositor, and the desktop entry's desks.
     desktop_test.py wayland            LAUNCHER FAKE_GATEWAY DESKTOP_ENTRY
     desktop_test.py desk-to-running    LAUNCHER FAKE_GATEWAY
     desktop_test.py desk-gateway-down  TEST_LAUNCHER
+    desktop_test.py desk-as-window-closes TEST_LAUNCHER
+    desktop_test.py desks-in-front-x11     LAUNCHER FAKE_GATEWAY
+    desktop_test.py desks-in-front-wayland LAUNCHER FAKE_GATEWAY
     desktop_test.py desk-first-start   LAUNCHER TEST_LAUNCHER FAKE_GATEWAY
     desktop_test.py screenshot-wayland LAUNCHER FAKE_GATEWAY OUT.png  (not a test: the README's)
 """
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -21,8 +25,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import (GATEWAY, Lines, Session, StartupMessages, check,  # noqa: E402
                      close_window, comes_forward, desktop_entry, expect_exit, find_window,
-                     gateway_port_free,
-                     kova_windows, main, start_bus, start_openbox, start_weston, wait_for,
+                     gateway_port_free, kova_windows, main, read, start_bus, start_openbox,
+                     start_weston, wait_for,
                      web_processes)
 
 DESKS = [("terminal", GATEWAY + "/trade/"), ("control", GATEWAY + "/control/")]
@@ -66,6 +70,19 @@ def one_instance(launcher):
         automated = session.start([launcher, "--automation"])
         wait_for("a second window, for --automation", lambda: len(kova_windows(session)) == 2, 45)
         check(automated.poll() is None, "the --automation launcher ended")
+
+        # A first launcher that never answers (stopped, or stuck) is given up after about 3 s,
+        # not after D-Bus's 25 s: the start opens a window of its own.
+        os.kill(first.pid, signal.SIGSTOP)
+        try:
+            started = time.monotonic()
+            third = session.start([launcher])
+            wait_for("a window of its own", lambda: len(kova_windows(session)) == 3, 20)
+            waited = time.monotonic() - started
+            check(third.poll() is None, "the start that gave up ended")
+            print(f"with the first launcher stopped, a window of its own after {waited:.1f} s")
+        finally:
+            os.kill(first.pid, signal.SIGCONT)
 
 
 def no_session_bus(launcher):
@@ -137,6 +154,121 @@ def screenshot_wayland(launcher, fake_gateway, out):
         shutil.copyfile(session.path(taken[0]), out)
 
 
+def register_browser(session):
+    """The real xdg-open, in place of the session's stand-in, with a stand-in browser as the
+    default handler for http, registered through a desktop entry as a desktop's browser is. The
+    browser notes the address and the tokens it was handed; answers the file it notes them in."""
+    os.remove(os.path.join(session.tools, "xdg-open"))
+    noted = session.path("browser")
+    browser = session.tool("stand-in-browser", (
+        f'{{ echo "address=$1"; env | grep -E "^(DESKTOP_STARTUP_ID|XDG_ACTIVATION_TOKEN)="; }}'
+        f' > "{noted}.part" && mv "{noted}.part" "{noted}"\n'))
+    applications = os.path.join(session.home, ".local", "share", "applications")
+    os.makedirs(applications)
+    with open(os.path.join(applications, "stand-in-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Stand-in Browser\n"
+                f"Exec={browser} %u\nMimeType=x-scheme-handler/http;\nStartupNotify=true\n")
+    os.makedirs(os.path.join(session.home, ".config"))
+    with open(os.path.join(session.home, ".config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n")
+    return noted
+
+
+def handed_to_browser(noted):
+    """What the stand-in browser was handed, once it has run: {"address": ..., token names...}."""
+    return dict(line.split("=", 1) for line in read(noted).splitlines())
+
+
+def press_trading_terminal(send_keys):
+    """Tab to the trading desk's button (the primary button comes first) and press it."""
+    send_keys("Tab", "Tab", "Return")
+
+
+def desks_in_front_x11(launcher, fake_gateway):
+    """Under openbox, a desk button's press hands the browser a startup-notification id with the
+    time of the press, as XDG_ACTIVATION_TOKEN too, so that the browser may come forward."""
+    with Session() as session:
+        gateway_port_free()
+        start_openbox(session)
+        session.start_gateway(fake_gateway)
+        noted = register_browser(session)
+        session.start([launcher])
+        window = find_window(session)
+        # The first status enables the desk buttons; by the second poll it is long shown.
+        wait_for("a second status poll", lambda: session.health_probes() >= 2, 40)
+        session.x("xdotool", "windowactivate", "--sync", window)
+        press_trading_terminal(lambda *keys: session.x("xdotool", "key", "--delay", "200",
+                                                        *keys))
+        handed = wait_for("the browser to be started", lambda: handed_to_browser(noted), 20)
+        check(handed.get("address") == GATEWAY + "/trade/", f"the browser was handed {handed}")
+        startup_id = handed.get("DESKTOP_STARTUP_ID", "")
+        check(re.search(r"_TIME[1-9]\d*$", startup_id),
+              f"no startup id with the press's time: {handed}")
+        check(handed.get("XDG_ACTIVATION_TOKEN") == startup_id, f"the tokens differ: {handed}")
+        print(f"the browser was handed the startup id {startup_id}")
+
+
+def start_sway(session):
+    """sway drawing into memory (it implements xdg-activation), with input only from programs
+    that make virtual devices (wtype). sway refuses to run as root: it runs as nobody, in a
+    runtime folder of its own that the session's programs share. Answers their environment."""
+    runtime = session.path("sway")
+    os.makedirs(runtime)
+    os.chmod(session.dir, 0o711)
+    os.chmod(runtime, 0o777)
+    config = session.path("sway.conf")
+    with open(config, "w") as f:
+        f.write("xwayland disable\noutput HEADLESS-1 resolution 1280x800 position 0,0\n")
+    os.chmod(config, 0o644)
+    env = dict(session.env(), XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless",
+               WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+    session.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "sway",
+                   "-c", config], env=env, stdout=open(session.path("sway.log"), "w"))
+    socket_name = wait_for("sway's socket", lambda: [name for name in os.listdir(runtime)
+                                                     if re.fullmatch(r"wayland-\d+", name)], 20)
+    return {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": socket_name[0],
+            "GDK_BACKEND": "wayland"}
+
+
+def desks_in_front_wayland(launcher, fake_gateway):
+    """On sway, a desk button's press hands the browser an xdg-activation token from the
+    compositor, as DESKTOP_STARTUP_ID too; a desk from the dock, the token its start came with,
+    which a Wayland desktop passes as XDG_ACTIVATION_TOKEN alone."""
+    with Session(display=False) as session:
+        gateway_port_free()
+        start_bus(session)
+        session.start_gateway(fake_gateway)
+        noted = register_browser(session)
+        wayland = start_sway(session)
+        app = session.start([launcher], extra_env=wayland)
+        # The first status enables the desk buttons; by the second poll it is long shown.
+        wait_for("a second status poll", lambda: session.health_probes() >= 2, 60)
+
+        # One virtual keyboard for all the keys, given time to reach the window before the first.
+        def send_keys(*keys):
+            argv = ["wtype", "-s", "1000"]
+            for key in keys:
+                argv += ["-k", key, "-s", "300"]
+            subprocess.run(argv, env=dict(session.env(), **wayland), check=True, timeout=20)
+        press_trading_terminal(send_keys)
+        handed = wait_for("the browser to be started", lambda: handed_to_browser(noted), 20)
+        check(handed.get("address") == GATEWAY + "/trade/", f"the browser was handed {handed}")
+        token = handed.get("XDG_ACTIVATION_TOKEN", "")
+        check(token and "_TIME" not in token, f"no xdg-activation token: {handed}")
+        check(handed.get("DESKTOP_STARTUP_ID") == token, f"the tokens differ: {handed}")
+        print(f"the browser was handed the xdg-activation token {token}")
+
+        os.remove(noted)
+        expect_exit(session.start([launcher, "--desk=control"], extra_env=dict(
+            wayland, XDG_ACTIVATION_TOKEN="kova-dock-token")), 0, 20)
+        handed = wait_for("the browser to be started", lambda: handed_to_browser(noted), 20)
+        check(handed == {"address": GATEWAY + "/control/",
+                         "XDG_ACTIVATION_TOKEN": "kova-dock-token",
+                         "DESKTOP_STARTUP_ID": "kova-dock-token"},
+              f"from the dock, the browser was handed {handed}")
+        check(app.poll() is None, "the launcher ended")
+
+
 def desk_session(session):
     gateway_port_free()
     start_bus(session)
@@ -181,12 +313,37 @@ def desk_gateway_down(test_launcher):
         check(lines.report(60) == {"listening": 0}, "the page did not load")
         window = find_window(session)
         session.x("xdotool", "windowminimize", "--sync", window)
-        start_desk_action(session, test_launcher, "terminal")
+        # As the dock starts the action: with a startup id, which the refusal's answer, coming
+        # later, must still bring the window forward with.
+        startup_id = f"kova-dock_TIME{int(time.time()) & 0x7fffffff}"
+        expect_exit(session.start([test_launcher, "--desk=terminal"],
+                                  extra_env={"DESKTOP_STARTUP_ID": startup_id}), 0, 20)
         report = lines.report(20)
         check(report == {"notice": "Start Kova first"}, f"the page was told {report}")
         wait_for("the window to come forward", lambda: comes_forward(session, window), 10)
+        shown_with = session.x("xprop", "-id", window, "_NET_STARTUP_ID")
+        check(f'"{startup_id}"' in shown_with, f"came forward with {shown_with.strip()!r}")
         check(session.opened() == [], f"handed to the browser: {session.opened()}")
-        print(f"the page was told {report['notice']!r}, its window came forward")
+        print(f"the page was told {report['notice']!r}, its window came forward with the "
+              "request's startup id")
+
+
+def desk_as_window_closes(test_launcher):
+    """A refused desk whose answer reaches the window in the same main-loop pass as its closing,
+    right after it: the answer finds no window and touches nothing of it (run against the ASan
+    launcher, a use of the freed web view ends it with a report)."""
+    with Session() as session:
+        desk_session(session)
+        app = session.start([test_launcher, "--scenario=notice", "--close-as-desk-refused"])
+        lines = Lines(app)
+        check(lines.report(60) == {"listening": 0}, "the page did not load")
+        start_desk_action(session, test_launcher, "terminal")
+        lines.expect("closed", 20)
+        expect_exit(app, 0, 10)
+        errors = app.errors()
+        check("CRITICAL" not in errors and "Sanitizer" not in errors,
+              f"the answer reached into the closed window: {errors}")
+        print("the refusal after the close touched nothing")
 
 
 def desk_first_start(launcher, test_launcher, fake_gateway):
@@ -219,6 +376,9 @@ def desk_first_start(launcher, test_launcher, fake_gateway):
 SCENARIOS = {"one-instance": one_instance, "no-session-bus": no_session_bus,
              "bus-goes-away": bus_goes_away, "wayland": wayland,
              "desk-to-running": desk_to_running, "desk-gateway-down": desk_gateway_down,
+             "desk-as-window-closes": desk_as_window_closes,
+             "desks-in-front-x11": desks_in_front_x11,
+             "desks-in-front-wayland": desks_in_front_wayland,
              "desk-first-start": desk_first_start, "screenshot-wayland": screenshot_wayland}
 
 if __name__ == "__main__":

@@ -34,11 +34,18 @@ def no_display(launcher, no_threads, package, version):
         (["--bogus"], {}, 2, "", f"{package}: unknown option '--bogus'; try '{package} --help'\n"),
         # A desk option runs the launcher, which then fails as any start without a display does.
         (["--desk=terminal"], {}, 101, "", f"{failed}{NO_DISPLAY}\n"),
+        # GTK's own options are taken first, still without a display, and name the display.
+        (["--display=:77", "--class=Other", "--name=other", "--version"], {}, 0,
+         f"{package} {version}\n", ""),
+        (["--display=:77"], {}, 101, "", f"{failed}cannot open display :77\n"),
+        # The backend asked for is the one named, not whichever display variable is set.
+        ([], {"GDK_BACKEND": "wayland", "DISPLAY": ":77"}, 101, "",
+         f"{failed}cannot open the Wayland display wayland-0 (GDK_BACKEND=wayland)\n"),
     ]
     problems = Problems()
     with Session(display=False) as session:
         for args, extra, status, out, err in cases:
-            name = " ".join(args) or ("no thread" if extra else "no display")
+            name = " ".join(args + [f"{k}={v}" for k, v in extra.items()]) or "no display"
             process = session.start([launcher, *args], extra_env=extra)
             got_out, _ = process.communicate(timeout=20)
             problems.equal(f"{name}: status", process.returncode, status)

@@ -3,8 +3,14 @@
 //   test_fail         fails with a plain sentence
 //   test_report {...} prints "report <json>" on standard output
 //   test_scenario     the probe page's scenario: NAME from --scenario=NAME, else "bridge"
+// With --close-as-desk-refused, the answer to a desk asked for from outside reaches the window
+// in the same main-loop pass as its closing, right after it: the refusal finds no window.
+#include <gio/gio.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -19,16 +25,50 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// The platform's shell, except that the task after the flagged answer first closes the window as
+// Ctrl+W does.
+class ClosingShell final : public kova::Shell {
+ public:
+  void take_options(int& argc, char**& argv) override { real_.take_options(argc, argv); }
+  kova::Result<void> run(int& argc, char**& argv, const kova::ShellOptions& options) override {
+    return real_.run(argc, argv, options);
+  }
+  void present(const std::string& token) override { real_.present(token); }
+  void notify(std::string text) override { real_.notify(std::move(text)); }
+  std::string launch_token() override { return real_.launch_token(); }
+  void post(std::function<void()> task) override {
+    if (close_before_next_.exchange(false)) {
+      task = [task = std::move(task)] {
+        g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "close",
+                                       nullptr);
+        say("closed");
+        task();
+      };
+    }
+    real_.post(std::move(task));
+  }
+  // Called on the worker before the answer that follows is posted, from the same thread.
+  void close_before_next_answer() { close_before_next_ = true; }
+
+ private:
+  kova::Shell& real_ = kova::platform_shell();
+  std::atomic<bool> close_before_next_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string scenario = "bridge";
+  bool close_as_desk_refused = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.starts_with("--scenario=")) scenario = arg.substr(11);
+    if (arg == "--close-as-desk-refused") close_as_desk_refused = true;
   }
+  static ClosingShell closing_shell;
   kova::LauncherBuild build;
-  build.extra_option_prefixes = {"--scenario="};
+  build.extra_option_prefixes = {"--scenario=", "--close-as-desk-refused"};
+  if (close_as_desk_refused) build.shell = &closing_shell;
   // The probe page frames our own files and runs inline scripts in a srcdoc frame, which the
   // page's policy forbids; served without one, it is also what shows that the policy, not
   // something else, stops the requests the policy test makes. The notices the host sends must
@@ -53,6 +93,7 @@ int main(int argc, char** argv) {
         say("report " + args.dump());
         return kova::Answer::success("null");
       }
+      if (command == "open_desk") closing_shell.close_before_next_answer();
       return real(request);
     };
   };

@@ -21,14 +21,17 @@ from harness import (APP_ID, GATEWAY_PORT, HEIGHT, SCREEN, WIDTH, Lines, Session
 
 
 def window(launcher, fake_gateway, entry_path):
-    """The window as a desktop sees it and its first status; then the three ways to close it (the
-    close button, Ctrl+Q, Ctrl+W), each ending the launcher with status 0 and leaving the
-    gateway running."""
+    """The window as a desktop sees it, on the display --display names, and its first status;
+    then the three ways to close it (the close button, Ctrl+Q, Ctrl+W), each ending the launcher
+    with status 0 and leaving the gateway running."""
     with Session() as session:
         gateway_port_free()
         gateway = session.start_gateway(fake_gateway)
         entry_id, entry = desktop_entry(entry_path)
-        app = session.start([launcher])
+        # The display named by GTK's own option, with none in the environment.
+        env = session.env()
+        del env["DISPLAY"]
+        app = session.start([launcher, f"--display={session.display}"], env=env)
         window = find_window(session)
         x, y, width, height = window_geometry(session, window)
         check((width, height) == (WIDTH, HEIGHT), f"window is {width} x {height}")
@@ -38,8 +41,10 @@ def window(launcher, fake_gateway, entry_path):
         check(f"minimum size: {WIDTH} by {HEIGHT}" in hints and
               f"maximum size: {WIDTH} by {HEIGHT}" in hints,
               f"a window manager could resize it: {hints}")
-        check("Icon (32 x 32)" in session.x("xprop", "-id", window, "_NET_WM_ICON"),
-              "no 32 x 32 window icon")
+        # Every size, so that a taskbar at scale 2 never blows up the small one.
+        icons = re.findall(r"Icon \((\d+) x (\d+)\)",
+                           session.x("xprop", "-id", window, "_NET_WM_ICON"))
+        check(icons == [(n, n) for n in ("32", "64", "128")], f"window icons {icons}")
         title = session.x("xprop", "-id", window, "_NET_WM_NAME")
         check(title.strip().endswith('= "Kova"'), f"title {title!r}")
         # Docks match the window with its desktop entry by this class.

@@ -1,0 +1,19 @@
+#pragma once
+// Coming forward on a desktop that prevents focus stealing: a window or a program may take the
+// focus only with a token from the user's request (a startup-notification id on X11, an
+// xdg-activation token on Wayland).
+#include <string>
+
+#include "app/gtk/shell_state.h"
+
+namespace kova::gtk {
+
+/// A token for a program started now from the window, on the user's last press in it; empty
+/// without a window, or where the desktop gives none.
+std::string launch_token(ShellState& shell);
+
+/// Brings the window forward with `token`, the one that came with the request it answers;
+/// without one, with the time of the user's last input. Nothing without a window.
+void present_window(ShellState& shell, const std::string& token);
+
+}  // namespace kova::gtk
