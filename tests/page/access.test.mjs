@@ -19,6 +19,18 @@ function focusRing(page) {
   });
 }
 
+// Waits (on Node's clock: the page's is paused) until focus is no longer on `id`, and checks that it
+// went to the body.
+async function focusLeaves(page, id, timeoutMs = 5000) {
+  const until = Date.now() + timeoutMs;
+  let now = await focusRing(page);
+  while (now.id === id && Date.now() < until) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    now = await focusRing(page);
+  }
+  assert.equal(now.id, "body");
+}
+
 // The accessibility node Chromium builds for the first element matching `selector`.
 async function axNode(page, selector) {
   const cdp = await page.context().newCDPSession(page);
@@ -141,7 +153,9 @@ describe("keeping the keyboard user's place", () => {
       finish: async ({ page, bridge }) => {
         await bridge.resolve("stop_gateway", kOfflineInstalled);
         await bridge.reject("get_status", "Status is unavailable");
-        assert.equal((await focusRing(page)).id, "body");
+        // The disabled button loses focus at the page's next rendering update, which a loaded
+        // machine may not have reached yet.
+        await focusLeaves(page, "btn-primary");
         await page.clock.runFor(2500);
         await bridge.resolve("get_status", kOfflineInstalled);
       },
