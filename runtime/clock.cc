@@ -18,4 +18,14 @@ Clock& system_clock() {
   return instance;
 }
 
+bool poll_until(Clock& clock, std::chrono::milliseconds limit, std::chrono::milliseconds interval,
+                const std::function<bool()>& condition) {
+  const auto until = clock.now() + limit;
+  for (;;) {
+    if (condition()) return true;
+    if (clock.now() >= until) return false;
+    clock.sleep_for(interval);
+  }
+}
+
 }  // namespace kova

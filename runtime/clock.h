@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace kova {
 
@@ -15,5 +16,12 @@ class Clock {
 
 /// The real monotonic clock.
 Clock& system_clock();
+
+/// Asks `condition` until it holds or `limit` has passed on `clock`, sleeping `interval` between
+/// asks; it is asked once more at the limit, so a bound of zero still asks once. Returns whether
+/// it held. Every bounded wait of the launcher goes through here, so that tests run it on a fake
+/// clock.
+bool poll_until(Clock& clock, std::chrono::milliseconds limit, std::chrono::milliseconds interval,
+                const std::function<bool()>& condition);
 
 }  // namespace kova
