@@ -103,8 +103,8 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   options.icons_png = build.icons_png;
   options.content_policy = build.content_policy;
   options.injected_script = bridge.injected_script();
-  options.automation = launch.automation;
-  options.desk = launch.desk;
+  options.launch = launch;
+  options.alone = build.alone;
   options.on_desk_asked = [&handler, &worker, &shell, &children](std::string desk,
                                                                   std::string token) {
     open_asked_desk(handler, worker, shell, children, std::move(desk), std::move(token));

@@ -26,6 +26,9 @@ struct LauncherBuild {
   std::vector<std::string_view> extra_option_prefixes;
   /// The window shell to run in; null runs in this platform's own.
   Shell* shell = nullptr;
+  /// Runs as an instance of its own, as --automation does, even where a launcher already runs
+  /// in the session: the start found that one not answering.
+  bool alone = false;
 };
 
 /// Reads the command line, then builds the application and runs its window. --version and

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/assets.h"
+#include "app/command_line.h"
 #include "runtime/result.h"
 
 namespace kova {
@@ -18,12 +19,14 @@ struct ShellOptions {
   std::span<const std::span<const unsigned char>> icons_png;
   /// Injected into the top frame before any of the page's scripts.
   std::string injected_script;
-  /// Lets WebKitWebDriver drive the window. Such a run is always an instance of its own.
-  bool automation = false;
-  /// A desk this start asks for ("terminal", "control"). Where a launcher already runs in the
-  /// session, it is handed to that one, and this start ends; otherwise it reaches on_desk_asked
-  /// once the window is open.
-  std::optional<std::string> desk;
+  /// This start's command line. --automation lets WebKitWebDriver drive the window; such a run
+  /// is always an instance of its own. Where a launcher already runs in the session, what the
+  /// rest asks for (a desk: "terminal", "control") is handed to that one, and this start ends;
+  /// otherwise a desk reaches on_desk_asked once the window is open.
+  LaunchOptions launch;
+  /// An instance of its own, even where a launcher already runs in the session: one that was
+  /// found not answering.
+  bool alone = false;
   /// A desk was asked for, by this start or by a later one in the same session, with the
   /// activation token that came with a later start's request (empty when none did). Called on
   /// the UI thread; the window is not brought forward for it.

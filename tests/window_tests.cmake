@@ -9,6 +9,7 @@ add_executable(kova_window_unit_tests
   app/page_recovery_test.cc
   app/post_to_ui_test.cc
   app/serial_worker_test.cc
+  app/toolkit_options_test.cc
 )
 target_link_libraries(kova_window_unit_tests PRIVATE kova_app kova_test_support PkgConfig::KOVA_GLIB
   GTest::gtest_main)
@@ -103,3 +104,21 @@ kova_window_test(desktop_no_key_reloads_or_navigates browser keys NO_PORT ${test
 kova_window_test(desktop_permissions_refused browser permissions NO_PORT ${test_launcher})
 kova_window_test(desktop_right_click browser right-click ${launcher} ${test_launcher})
 kova_window_test(desktop_screen_reader browser screen-reader ${launcher})
+# The command line, one instance and the desks from the dock again, from where the launcher is
+# installed: the executable finds its window there as in the build tree. Installed once, into
+# the build tree, by the test the others need.
+set(installed_root ${CMAKE_CURRENT_BINARY_DIR}/installed)
+set(installed_launcher ${installed_root}/${CMAKE_INSTALL_BINDIR}/${KOVA_PACKAGE_NAME})
+add_test(NAME window.installed COMMAND ${CMAKE_COMMAND} -E env DESTDIR=
+  ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${installed_root})
+set_tests_properties(window.installed PROPERTIES LABELS window FIXTURES_SETUP installed_launcher)
+kova_window_test(installed_no_display startup no-display NO_PORT ${installed_launcher}
+  $<TARGET_FILE:kova_no_threads> ${KOVA_PACKAGE_NAME} ${PROJECT_VERSION})
+kova_window_test(installed_desktop_one_instance desktop one-instance ${installed_launcher})
+kova_window_test(installed_desktop_desk_to_running_launcher desktop desk-to-running
+  ${installed_launcher} ${fake_gateway})
+kova_window_test(installed_desktop_desk_first_start desktop desk-first-start ${installed_launcher}
+  ${test_launcher} ${fake_gateway})
+set_tests_properties(window.installed_no_display window.installed_desktop_one_instance
+  window.installed_desktop_desk_to_running_launcher window.installed_desktop_desk_first_start
+  PROPERTIES FIXTURES_REQUIRED installed_launcher)

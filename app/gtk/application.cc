@@ -34,8 +34,8 @@ void on_activate(GApplication*, gpointer data) {
     return;
   }
   open_window(*shell);
-  if (shell->options->desk) {
-    shell->options->on_desk_asked(*shell->options->desk, shell->request_token);
+  if (const auto& desk = shell->options->launch.desk) {
+    shell->options->on_desk_asked(*desk, shell->request_token);
   }
 }
 
@@ -69,15 +69,11 @@ void kova_application_before_emit(GApplication* application, GVariant* platform_
   G_APPLICATION_CLASS(kova_application_parent_class)->before_emit(application, platform_data);
 }
 
-// A later start hands its request to the running launcher with the token it was launched with:
-// GTK 3 sends DESKTOP_STARTUP_ID only, and not always (not once it has taken the variable out of
-// the environment), and never XDG_ACTIVATION_TOKEN.
+// A later start hands its request to the running launcher with the token it was launched with.
 void kova_application_add_platform_data(GApplication* application, GVariantBuilder* builder) {
   G_APPLICATION_CLASS(kova_application_parent_class)->add_platform_data(application, builder);
-  auto* shell = static_cast<ShellState*>(g_object_get_data(G_OBJECT(application), kShellKey));
-  if (shell && !shell->start_token.empty()) {
-    g_variant_builder_add(builder, "{sv}", "activation-token",
-                          g_variant_new_string(shell->start_token.c_str()));
+  if (auto* shell = static_cast<ShellState*>(g_object_get_data(G_OBJECT(application), kShellKey))) {
+    add_start_token(builder, shell->start_token);
   }
 }
 
@@ -170,12 +166,7 @@ void GtkShell::take_options(int& argc, char**& argv) {
   // The token this start was launched with, before GTK takes DESKTOP_STARTUP_ID out of the
   // environment. It is this start's own, not for the programs it starts; no thread runs yet
   // that could read the environment meanwhile.
-  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-    const char* token = g_getenv(name);
-    if (state_.start_token.empty() && token && g_utf8_validate(token, -1, nullptr)) {
-      state_.start_token = token;
-    }
-  }
+  state_.start_token = start_token();
   g_unsetenv("XDG_ACTIVATION_TOKEN");
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -204,10 +195,11 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
   state_.options = &options;
   state_.icons = *icons;
 
-  const bool unique = !options.automation && session_bus_advertised();
+  const bool unique = !options.launch.automation && !options.alone && session_bus_advertised();
   state_.application = make_application(state_, unique);
   GApplication* application = G_APPLICATION(state_.application);
-  const bool registered = unique && register_within(application, kRunningLauncherWait);
+  const bool registered =
+      unique && register_within(application, kRunningLauncherWait) == Registration::kDone;
   if (unique && !registered) {
     // A bus that is there but refuses us, or a launcher that does not answer, is no reason not
     // to start: run alone, as without a bus.
@@ -218,7 +210,7 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
   if (registered && g_application_get_is_remote(application)) {
     // This start ends here, having started no web process. The application stays registered
     // (and referenced) until the process ends, which follows.
-    hand_over(application, options);
+    hand_over(application, options.launch);
     return {};
   }
   g_unix_signal_add(SIGTERM, on_ending_signal<SIGTERM>, &state_);

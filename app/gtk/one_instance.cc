@@ -6,11 +6,42 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <system_error>
 #include <thread>
 
+#include "build_config.h"
+
 namespace kova::gtk {
+namespace {
+
+// An application that is only ever a later start: it never owns the name, and its requests
+// carry what GTK's would (the startup-notification id, which GTK takes from DESKTOP_STARTUP_ID
+// when it is valid UTF-8) and the token this start was launched with.
+struct KovaRequest {
+  GApplication parent;
+};
+struct KovaRequestClass {
+  GApplicationClass parent_class;
+};
+G_DEFINE_TYPE(KovaRequest, kova_request, G_TYPE_APPLICATION)
+
+void kova_request_add_platform_data(GApplication* application, GVariantBuilder* builder) {
+  G_APPLICATION_CLASS(kova_request_parent_class)->add_platform_data(application, builder);
+  const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
+  if (startup_id && *startup_id && g_utf8_validate(startup_id, -1, nullptr)) {
+    g_variant_builder_add(builder, "{sv}", "desktop-startup-id",
+                          g_variant_new_string(startup_id));
+  }
+  add_start_token(builder, start_token());
+}
+
+void kova_request_class_init(KovaRequestClass* type) {
+  G_APPLICATION_CLASS(type)->add_platform_data = kova_request_add_platform_data;
+}
+
+void kova_request_init(KovaRequest*) {}
+
+}  // namespace
 
 // Whether the session announces a bus in one of the two places the freedesktop standards name.
 // Otherwise GLib would start one of its own through dbus-launch, a bus no other program of the
@@ -28,7 +59,7 @@ bool session_bus_advertised() {
 // Registers `application` on the session bus, and finds out whether another launcher holds the
 // name, giving up after `limit`: a launcher that is stopped or stuck never answers, and D-Bus
 // would wait 25 s for it. Every call registering makes honours the cancellable.
-bool register_within(GApplication* application, std::chrono::milliseconds limit) {
+Registration register_within(GApplication* application, std::chrono::milliseconds limit) {
   GCancellable* cancellable = g_cancellable_new();
   std::mutex mutex;
   std::condition_variable finished;
@@ -50,24 +81,59 @@ bool register_within(GApplication* application, std::chrono::milliseconds limit)
   }
   finished.notify_one();
   if (watchdog) watchdog->join();
+  const bool given_up = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   g_clear_error(&error);
   g_object_unref(cancellable);
-  return registered;
+  if (registered) return Registration::kDone;
+  return given_up ? Registration::kGivenUp : Registration::kFailed;
+}
+
+std::string start_token() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* token = g_getenv(name);
+    if (token && *token && g_utf8_validate(token, -1, nullptr)) return token;
+  }
+  return {};
+}
+
+// Ours under its own name: GTK 3 sends DESKTOP_STARTUP_ID only, and not always (not once it has
+// taken the variable out of the environment), and never XDG_ACTIVATION_TOKEN.
+void add_start_token(GVariantBuilder* platform_data, const std::string& token) {
+  if (token.empty()) return;
+  g_variant_builder_add(platform_data, "{sv}", "activation-token",
+                        g_variant_new_string(token.c_str()));
 }
 
 // Another launcher runs in this session: it brings its window forward, with the startup
-// notification id or activation token that GTK sends along, or it takes the desk asked for.
-void hand_over(GApplication* application, const ShellOptions& options) {
-  const std::optional<std::string>& desk = options.desk;
-  if (desk && g_utf8_validate(desk->c_str(), -1, nullptr)) {
-    g_action_group_activate_action(G_ACTION_GROUP(application), "open-desk",
-                                   g_variant_new_string(desk->c_str()));
+// notification id or activation token sent along, or it runs the action asked for.
+void hand_over(GApplication* application, const LaunchOptions& launch) {
+  auto* actions = G_ACTION_GROUP(application);
+  if (launch.desk && g_utf8_validate(launch.desk->c_str(), -1, nullptr)) {
+    g_action_group_activate_action(actions, "open-desk", g_variant_new_string(launch.desk->c_str()));
   } else {
     g_application_activate(application);
   }
   if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
+}
+
+HandOver hand_to_running_launcher(const LaunchOptions& launch) {
+  auto* request = G_APPLICATION(g_object_new(kova_request_get_type(), "application-id",
+                                             KOVA_APP_ID, "flags", G_APPLICATION_IS_LAUNCHER,
+                                             nullptr));
+  const Registration registration = register_within(request, kRunningLauncherWait);
+  if (registration == Registration::kDone) hand_over(request, launch);
+  g_object_unref(request);
+  switch (registration) {
+    case Registration::kDone:
+      return HandOver::kDone;
+    case Registration::kGivenUp:
+      return HandOver::kNoAnswer;
+    case Registration::kFailed:
+      break;
+  }
+  return HandOver::kNoLauncher;
 }
 
 }  // namespace kova::gtk

@@ -1,11 +1,13 @@
 #pragma once
 // One launcher per session: the session bus, the registration on it, and a start handed over to
-// the launcher that already runs.
-#include <gtk/gtk.h>
+// the launcher that already runs. GIO only: the executable hands a later start over with this
+// before it loads anything of the window.
+#include <gio/gio.h>
 
 #include <chrono>
+#include <string>
 
-#include "app/shell.h"
+#include "app/command_line.h"
 
 namespace kova::gtk {
 
@@ -16,10 +18,40 @@ inline constexpr std::chrono::seconds kRunningLauncherWait{3};
 /// Whether the session announces a bus in one of the two places the freedesktop standards name.
 bool session_bus_advertised();
 
-/// g_application_register, given up after `limit`. False when it failed or was given up.
-bool register_within(GApplication* application, std::chrono::milliseconds limit);
+/// How a registration on the session bus ended.
+enum class Registration {
+  kDone,
+  /// The bus refused it, or (for a launcher's request) no launcher runs.
+  kFailed,
+  /// Given up: whoever holds the name did not answer in time.
+  kGivenUp,
+};
 
-/// Hands this start to the launcher that runs already: its desk, or else an activation.
-void hand_over(GApplication* application, const ShellOptions& options);
+/// g_application_register, given up after `limit`.
+Registration register_within(GApplication* application, std::chrono::milliseconds limit);
+
+/// The token this start was launched with, for the launcher it is handed to: XDG_ACTIVATION_TOKEN
+/// or else DESKTOP_STARTUP_ID, as valid UTF-8; empty when neither is. Changes no variable.
+std::string start_token();
+
+/// Adds what a request from this start carries besides GTK's own: the token it was launched with.
+void add_start_token(GVariantBuilder* platform_data, const std::string& token);
+
+/// What became of a start offered to the launcher running in the session.
+enum class HandOver {
+  kDone,
+  /// A launcher holds the name but did not answer within kRunningLauncherWait.
+  kNoAnswer,
+  /// None runs, or the bus would not tell.
+  kNoLauncher,
+};
+
+/// Offers this start to the launcher running in the session, with GIO alone: it takes the
+/// action the command line asks for, or comes forward. Needs a session bus.
+HandOver hand_to_running_launcher(const LaunchOptions& launch);
+
+/// Hands this start to the launcher that runs already: the action its command line asks for
+/// (a desk), or else an activation, which brings that launcher's window forward.
+void hand_over(GApplication* application, const LaunchOptions& launch);
 
 }  // namespace kova::gtk

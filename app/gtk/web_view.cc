@@ -134,7 +134,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 WebKitWebContext* make_context(ShellState& shell) {
-  const bool automation = shell.options->automation;
+  const bool automation = shell.options->launch.automation;
   // Ephemeral: the launcher keeps no state between runs, so WebKit writes no cache, cookies or
   // local storage of ours to disk either. It also starts with a smaller footprint.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -169,7 +169,7 @@ WebKitWebView* make_view(ShellState& shell) {
   WebKitSettings* settings = make_settings();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
-      settings, "is-controlled-by-automation", shell.options->automation ? TRUE : FALSE, nullptr));
+      settings, "is-controlled-by-automation", shell.options->launch.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   webkit_web_view_set_background_color(view, &kPageBackground);

@@ -25,7 +25,7 @@ class FakeShell final : public Shell {
     argc = static_cast<int>(end - argv);
   }
   Result<void> run(int&, char**&, const ShellOptions& options) override {
-    if (options.desk) options.on_desk_asked(*options.desk, "dock-token");
+    if (options.launch.desk) options.on_desk_asked(*options.launch.desk, "dock-token");
     std::unique_lock lock(mutex_);
     if (!posted_.wait_for(lock, std::chrono::seconds(30), [this] { return !tasks_.empty(); })) {
       return Error{"nothing was posted to the window"};

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the launcher into a throwaway root and builds its .deb, then checks what a desktop
-# would see: the executable, a valid desktop entry, valid AppStream metadata, the icons and the
+# would see: the executable and its window module, a valid desktop entry, valid AppStream metadata, the icons and the
 # licences of the fonts inside the executable.
 set -euo pipefail
 build_dir=$1
@@ -15,6 +15,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR="$work/root" cmake --install "$build_dir" --prefix /usr >/dev/null
 root="$work/root/usr"
 [ -x "$root/bin/$package" ] || fail "no executable at /usr/bin/$package"
+# The window is a module of the package's own, which only a start that shows it loads: the
+# executable needs none of the window's libraries.
+module="lib/$package/kova-window.so"
+[ -f "$root/$module" ] || fail "no window module at /usr/$module"
+needed=$(readelf -d "$root/bin/$package" | grep NEEDED) || fail "the executable needs nothing"
+if echo "$needed" | grep -E "webkit|javascriptcore|gtk|curl"; then
+  fail "the executable needs a window's library"
+fi
+readelf -d "$root/$module" | grep -q "NEEDED.*libwebkit2gtk" || fail "the module needs no WebKit"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop entry invalid"
 grep -qx "Name=Kova" "$root/share/applications/$app_id.desktop" || fail "desktop entry lacks Name=Kova"
 grep -qx "Comment=Kova desktop launcher" "$root/share/applications/$app_id.desktop" || fail "no comment"
@@ -63,7 +72,7 @@ for needed in libwebkit2gtk-4.1 libgtk-3 libcurl xdg-utils; do
   echo "$depends" | grep -q "$needed" || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb -x "$deb" "$work/extracted"
-for path in "usr/bin/$package" "usr/share/applications/$app_id.desktop" \
+for path in "usr/bin/$package" "usr/$module" "usr/share/applications/$app_id.desktop" \
     "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/icons/hicolor/256x256/apps/$app_id.png" \
     "usr/share/doc/$package/fonts/sora-OFL.txt"; do
   [ -e "$work/extracted/$path" ] || fail "package lacks /$path"

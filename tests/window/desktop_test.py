@@ -33,8 +33,8 @@ DESKS = [("terminal", GATEWAY + "/trade/"), ("control", GATEWAY + "/control/")]
 
 
 def one_instance(launcher):
-    """A second start in the same session brings the first window forward and ends at once;
-    --automation runs an instance of its own."""
+    """A second start in the same session brings the first window forward and ends at once,
+    having loaded nothing of a window; --automation runs an instance of its own."""
     with Session() as session:
         start_bus(session)
         start_openbox(session)
@@ -77,12 +77,34 @@ def one_instance(launcher):
         try:
             started = time.monotonic()
             third = session.start([launcher])
+            # Held at its hand-over meanwhile, it has loaded nothing of a window.
+            mapped = wait_for("the start to wait on the stopped launcher",
+                              lambda: maps_at_hand_over(third.pid), 10)
+            check(not window_libraries(mapped),
+                  f"a start at its hand-over maps {window_libraries(mapped)}")
             wait_for("a window of its own", lambda: len(kova_windows(session)) == 3, 20)
             waited = time.monotonic() - started
             check(third.poll() is None, "the start that gave up ended")
             print(f"with the first launcher stopped, a window of its own after {waited:.1f} s")
         finally:
             os.kill(first.pid, signal.SIGCONT)
+
+
+def maps_at_hand_over(pid):
+    """The memory map of a start while it talks to the session bus (GDBus's worker thread runs),
+    read in the same moment; "" before then."""
+    try:
+        threads = [read(f"/proc/{pid}/task/{task}/comm").strip()
+                   for task in os.listdir(f"/proc/{pid}/task")]
+        return read(f"/proc/{pid}/maps") if "gdbus" in threads else ""
+    except OSError:
+        return ""
+
+
+def window_libraries(maps):
+    """The libraries of a window (GTK, WebKit and its JavaScript engine, libcurl) in a memory map."""
+    return sorted(set(re.findall(r"/(lib(?:gtk-3|webkit2gtk|javascriptcoregtk|curl)[^/\s]*)$",
+                                 maps, re.MULTILINE)))
 
 
 def no_session_bus(launcher):

@@ -1,0 +1,70 @@
+// The executable on Linux. It answers the command line and hands a later start to the launcher
+// already running in the session with GLib and GIO alone; only a start that shows the window
+// loads it (window_module.h), from the private folder beside the executable.
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/gtk/one_instance.h"
+#include "app/gtk/toolkit_options.h"
+#include "app/gtk/window_module.h"
+
+namespace {
+
+// The module's place relative to the executable's folder is fixed when the program is built,
+// the same in the build tree and wherever it is installed.
+std::string window_module_path() {
+  char executable[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable);
+  if (length <= 0 || length >= static_cast<ssize_t>(sizeof executable)) return KOVA_WINDOW_MODULE;
+  std::string path(executable, static_cast<size_t>(length));
+  path.erase(path.rfind('/') + 1);
+  return path + KOVA_WINDOW_MODULE;
+}
+
+int run_window(int argc, char** argv, bool alone) {
+  // Global, lazy: as if linked in, so that what GTK and WebKit load later finds them as before.
+  void* module = dlopen(window_module_path().c_str(), RTLD_LAZY | RTLD_GLOBAL);
+  auto entry = module ? reinterpret_cast<kova::gtk::WindowEntry>(
+                            dlsym(module, kova::gtk::kWindowEntryName))
+                      : nullptr;
+  if (!entry) {
+    std::fprintf(stderr, "error while running Kova launcher: the window cannot be loaded: %s\n",
+                 dlerror());
+    return 101;
+  }
+  return entry(argc, argv, alone);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> ours = kova::gtk::without_toolkit_options(argc, argv);
+  auto parsed = kova::parse_command_line(static_cast<int>(ours.size()), ours.data());
+  if (const auto* answered = std::get_if<kova::CommandLineExit>(&parsed)) {
+    std::fputs(answered->text.c_str(), answered->status == 0 ? stdout : stderr);
+    return answered->status;
+  }
+  const auto& launch = std::get<kova::LaunchOptions>(parsed);
+  bool alone = false;
+  if (!launch.automation && kova::gtk::session_bus_advertised()) {
+    switch (kova::gtk::hand_to_running_launcher(launch)) {
+      case kova::gtk::HandOver::kDone:
+        return 0;
+      case kova::gtk::HandOver::kNoAnswer:
+        // A launcher that does not answer is no reason not to start: run alone, as without a
+        // bus, rather than wait on it again.
+        alone = true;
+        break;
+      case kova::gtk::HandOver::kNoLauncher:
+        break;
+    }
+  }
+  return run_window(argc, argv, alone);
+}
