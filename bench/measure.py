@@ -9,6 +9,9 @@ start   exec until the first health request reaches the fake gateway (the launch
         status report; the floor's one bridge call), observed from outside the process
 memory  PSS of the process and all its descendants (WebKit's web and network processes) once settled
 idle    CPU of the whole process tree over --idle-seconds of normal polling, gateway up
+second  a later start in the same session, exec to exit, handed to the running first over a
+        private session bus, against a bare GtkApplication's (--pairs interleaved pairs)
+version --version, exec to exit, against a bare GtkApplication's --version
 status  get_status down/up and a bare loopback GET (Google Benchmark)
 size    the stripped executable
 """
@@ -128,6 +131,67 @@ def one_run(program, args, fake, env, settle, idle_seconds):
             gateway.stop()
 
 
+def exec_to_exit_ms(argv, env):
+    start = time.monotonic_ns()
+    done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    took = (time.monotonic_ns() - start) / 1e6
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(argv)} ended with {done.returncode}")
+    return took
+
+
+def start_bus(folder):
+    """A private session bus; answers the daemon and its address."""
+    config = os.path.join(folder, "bus.conf")
+    with open(config, "w") as f:
+        f.write(f"""<busconfig><type>session</type><listen>unix:dir={folder}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>""")
+    bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork",
+                            "--print-address"], stdout=subprocess.PIPE, text=True)
+    return bus, bus.stdout.readline().strip()
+
+
+def later_starts(launcher, bare, fake, env, pairs):
+    """Each program's first start runs in one private session; then `pairs` later starts of each,
+    interleaved, each handed to its first over the bus. Answers {name: [ms, ...]}."""
+    times = {"launcher": [], "bare": []}
+    with tempfile.TemporaryDirectory() as folder:
+        bus, address = start_bus(folder)
+        env = dict(env, DBUS_SESSION_BUS_ADDRESS=address)
+        gateway = Gateway(fake, folder)
+        firsts = []
+        try:
+            # The first status report comes long after the launcher took its name on the bus.
+            firsts.append(subprocess.Popen([launcher], env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL))
+            if gateway.first_request_ns(30) is None:
+                sys.exit(f"{launcher}: no request reached the gateway within 30 s")
+            firsts.append(subprocess.Popen([bare], env=env, stdout=subprocess.PIPE,
+                                           stderr=subprocess.DEVNULL, text=True))
+            if firsts[-1].stdout.readline().strip() != "ready":
+                sys.exit(f"{bare} did not start")
+            for _ in range(pairs):
+                times["launcher"].append(exec_to_exit_ms([launcher], env))
+                times["bare"].append(exec_to_exit_ms([bare], env))
+        finally:
+            for first in firsts:
+                first.kill()
+                first.wait()
+            gateway.stop()
+            bus.kill()
+            bus.wait()
+    return times
+
+
+def version_answers(launcher, bare, env, pairs):
+    times = {"launcher": [], "bare": []}
+    for _ in range(pairs):
+        times["launcher"].append(exec_to_exit_ms([launcher, "--version"], env))
+        times["bare"].append(exec_to_exit_ms([bare, "--version"], env))
+    return times
+
+
 def stripped_size(program):
     with tempfile.TemporaryDirectory() as folder:
         copy = os.path.join(folder, "stripped")
@@ -153,9 +217,11 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--settle", type=float, default=3.0)
+    parser.add_argument("--pairs", type=int, default=9)
     options = parser.parse_args()
     launcher = os.path.join(options.build, "app", "dizi-zizeruva")
     floor = os.path.join(options.build, "bench", "webkit_floor")
+    bare = os.path.join(options.build, "bench", "bare_application")
     fake = os.path.join(options.build, "tests", "fake_gateway")
 
     home = tempfile.mkdtemp(prefix="kova-bench-home-")
@@ -170,6 +236,8 @@ def main():
         idle = options.idle_seconds if run == 0 else 0
         for name, (program, args) in programs.items():
             results[name].append(one_run(program, args, fake, env, options.settle, idle))
+    later = later_starts(launcher, bare, fake, env, options.pairs)
+    version = version_answers(launcher, bare, env, options.pairs)
     shutil.rmtree(home, ignore_errors=True)
 
     def median(name, key):
@@ -188,13 +256,17 @@ def main():
         ratio = lambda other: ours / other if other else float("nan")
         print(f"{label:<28}{ours:>10.2f}{base:>10.2f}{boxed:>10.2f}"
               f"{ratio(base):>9.3f}{ratio(boxed):>11.3f}")
+    print(f"{'':<28}{'launcher':>10}{'bare app':>10}{'ratio':>9}")
+    for label, times in (("later start (ms, median)", later), ("--version (ms, median)", version)):
+        ours, base = statistics.median(times["launcher"]), statistics.median(times["bare"])
+        print(f"{label:<28}{ours:>10.2f}{base:>10.2f}{ours / base:>9.3f}")
     print(f"{'processes in tree':<28}" +
           "".join(f"{results[name][0]['processes']:>10}" for name in programs))
     print(f"{'stripped size (KiB)':<28}{stripped_size(launcher) / 1024:>10.1f}"
           f"{stripped_size(floor) / 1024:>10.1f}")
     for name, ms in status_bench(os.path.join(options.build, "bench", "status_bench")).items():
         print(f"{name:<40}{ms:>10.3f} ms")
-    print("raw:", json.dumps(results))
+    print("raw:", json.dumps(dict(results, later_start=later, version=version)))
 
 
 if __name__ == "__main__":
