@@ -13,7 +13,7 @@ second  a later start in the same session, exec to exit, handed to the running f
         private session bus, against a bare GtkApplication's (--pairs interleaved pairs)
 version --version, exec to exit, against a bare GtkApplication's --version
 status  get_status down/up and a bare loopback GET (Google Benchmark)
-size    the stripped executable
+size    the stripped executable (the launcher's with its window module)
 """
 import argparse
 import json
@@ -262,7 +262,10 @@ def main():
         print(f"{label:<28}{ours:>10.2f}{base:>10.2f}{ours / base:>9.3f}")
     print(f"{'processes in tree':<28}" +
           "".join(f"{results[name][0]['processes']:>10}" for name in programs))
-    print(f"{'stripped size (KiB)':<28}{stripped_size(launcher) / 1024:>10.1f}"
+    # The launcher's executable and the window module it loads, both stripped.
+    module = os.path.join(options.build, "lib", "dizi-zizeruva", "kova-window.so")
+    print(f"{'stripped size (KiB)':<28}"
+          f"{(stripped_size(launcher) + stripped_size(module)) / 1024:>10.1f}"
           f"{stripped_size(floor) / 1024:>10.1f}")
     for name, ms in status_bench(os.path.join(options.build, "bench", "status_bench")).items():
         print(f"{name:<40}{ms:>10.3f} ms")
