@@ -41,6 +41,44 @@ void kova_request_class_init(KovaRequestClass* type) {
 
 void kova_request_init(KovaRequest*) {}
 
+// Runs `work` with a cancellable that is cancelled after `limit`: a launcher that is stopped or
+// stuck never answers, and D-Bus would wait 25 s for it. Answers whether it was.
+template <class Work>
+bool cancelled_after(std::chrono::milliseconds limit, Work work) {
+  GCancellable* cancellable = g_cancellable_new();
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::optional<std::thread> watchdog;
+  try {
+    watchdog.emplace([&] {
+      std::unique_lock lock(mutex);
+      if (!finished.wait_for(lock, limit, [&] { return done; })) g_cancellable_cancel(cancellable);
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: wait as long as D-Bus does.
+  }
+  work(cancellable);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  if (watchdog) watchdog->join();
+  const bool cancelled = g_cancellable_is_cancelled(cancellable) != FALSE;
+  g_object_unref(cancellable);
+  return cancelled;
+}
+
+Registration register_with(GApplication* application, GCancellable* cancellable) {
+  GError* error = nullptr;
+  const bool registered = g_application_register(application, cancellable, &error) != FALSE;
+  const bool given_up = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_clear_error(&error);
+  if (registered) return Registration::kDone;
+  return given_up ? Registration::kGivenUp : Registration::kFailed;
+}
+
 }  // namespace
 
 // Whether the session announces a bus in one of the two places the freedesktop standards name.
@@ -57,35 +95,13 @@ bool session_bus_advertised() {
 }
 
 // Registers `application` on the session bus, and finds out whether another launcher holds the
-// name, giving up after `limit`: a launcher that is stopped or stuck never answers, and D-Bus
-// would wait 25 s for it. Every call registering makes honours the cancellable.
+// name, giving up after `limit`. Every call registering makes honours the cancellable.
 Registration register_within(GApplication* application, std::chrono::milliseconds limit) {
-  GCancellable* cancellable = g_cancellable_new();
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::optional<std::thread> watchdog;
-  try {
-    watchdog.emplace([&] {
-      std::unique_lock lock(mutex);
-      if (!finished.wait_for(lock, limit, [&] { return done; })) g_cancellable_cancel(cancellable);
-    });
-  } catch (const std::system_error&) {
-    // No thread to spare: wait as long as D-Bus does.
-  }
-  GError* error = nullptr;
-  const bool registered = g_application_register(application, cancellable, &error) != FALSE;
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  finished.notify_one();
-  if (watchdog) watchdog->join();
-  const bool given_up = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  g_clear_error(&error);
-  g_object_unref(cancellable);
-  if (registered) return Registration::kDone;
-  return given_up ? Registration::kGivenUp : Registration::kFailed;
+  Registration registration = Registration::kFailed;
+  cancelled_after(limit, [&](GCancellable* cancellable) {
+    registration = register_with(application, cancellable);
+  });
+  return registration;
 }
 
 std::string start_token() {
@@ -122,7 +138,15 @@ HandOver hand_to_running_launcher(const LaunchOptions& launch) {
   auto* request = G_APPLICATION(g_object_new(kova_request_get_type(), "application-id",
                                              KOVA_APP_ID, "flags", G_APPLICATION_IS_LAUNCHER,
                                              nullptr));
-  const Registration registration = register_within(request, kRunningLauncherWait);
+  Registration registration = Registration::kFailed;
+  const bool cancelled = cancelled_after(kRunningLauncherWait, [&](GCancellable* cancellable) {
+    // GLib's one connection to the session bus, held from here on: the window, when this start
+    // shows one, registers on it instead of connecting again.
+    if (g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr)) {
+      registration = register_with(request, cancellable);
+    }
+  });
+  if (cancelled && registration == Registration::kFailed) registration = Registration::kGivenUp;
   if (registration == Registration::kDone) hand_over(request, launch);
   g_object_unref(request);
   switch (registration) {
