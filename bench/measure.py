@@ -144,8 +144,8 @@ def start_bus(folder):
     """A private session bus; answers the daemon and its address."""
     config = os.path.join(folder, "bus.conf")
     with open(config, "w") as f:
-        f.write(f"""<busconfig><type>session</type><listen>unix:dir={folder}</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/>
+        f.write(f"""<busconfig><type>session</type><listen>unix:dir={folder}</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>
 <allow eavesdrop="true"/><allow own="*"/></policy></busconfig>""")
     bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork",
                             "--print-address"], stdout=subprocess.PIPE, text=True)

@@ -31,9 +31,9 @@ std::string window_module_path() {
 int run_window(int argc, char** argv, bool alone) {
   // Global, lazy: as if linked in, so that what GTK and WebKit load later finds them as before.
   void* module = dlopen(window_module_path().c_str(), RTLD_LAZY | RTLD_GLOBAL);
-  auto entry = module ? reinterpret_cast<kova::gtk::WindowEntry>(
-                            dlsym(module, kova::gtk::kWindowEntryName))
-                      : nullptr;
+  auto entry =
+      module ? reinterpret_cast<kova::gtk::WindowEntry>(dlsym(module, kova::gtk::kWindowEntryName))
+             : nullptr;
   if (!entry) {
     std::fprintf(stderr, "error while running Kova launcher: the window cannot be loaded: %s\n",
                  dlerror());

@@ -29,8 +29,7 @@ void kova_request_add_platform_data(GApplication* application, GVariantBuilder* 
   G_APPLICATION_CLASS(kova_request_parent_class)->add_platform_data(application, builder);
   const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
   if (startup_id && *startup_id && g_utf8_validate(startup_id, -1, nullptr)) {
-    g_variant_builder_add(builder, "{sv}", "desktop-startup-id",
-                          g_variant_new_string(startup_id));
+    g_variant_builder_add(builder, "{sv}", "desktop-startup-id", g_variant_new_string(startup_id));
   }
   add_start_token(builder, start_token());
 }
@@ -125,7 +124,8 @@ void add_start_token(GVariantBuilder* platform_data, const std::string& token) {
 void hand_over(GApplication* application, const LaunchOptions& launch) {
   auto* actions = G_ACTION_GROUP(application);
   if (launch.desk && g_utf8_validate(launch.desk->c_str(), -1, nullptr)) {
-    g_action_group_activate_action(actions, "open-desk", g_variant_new_string(launch.desk->c_str()));
+    g_action_group_activate_action(actions, "open-desk",
+                                   g_variant_new_string(launch.desk->c_str()));
   } else {
     g_application_activate(application);
   }
@@ -135,9 +135,8 @@ void hand_over(GApplication* application, const LaunchOptions& launch) {
 }
 
 HandOver hand_to_running_launcher(const LaunchOptions& launch) {
-  auto* request = G_APPLICATION(g_object_new(kova_request_get_type(), "application-id",
-                                             KOVA_APP_ID, "flags", G_APPLICATION_IS_LAUNCHER,
-                                             nullptr));
+  auto* request = G_APPLICATION(g_object_new(kova_request_get_type(), "application-id", KOVA_APP_ID,
+                                             "flags", G_APPLICATION_IS_LAUNCHER, nullptr));
   Registration registration = Registration::kFailed;
   const bool cancelled = cancelled_after(kRunningLauncherWait, [&](GCancellable* cancellable) {
     // GLib's one connection to the session bus, held from here on: the window, when this start

@@ -167,9 +167,10 @@ WebKitWebView* make_view(ShellState& shell) {
   WebKitWebContext* context = make_context(shell);
   WebKitUserContentManager* content = make_page_channel(shell);
   WebKitSettings* settings = make_settings();
+  const gboolean automated = shell.options->launch.automation ? TRUE : FALSE;
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
-      settings, "is-controlled-by-automation", shell.options->launch.automation ? TRUE : FALSE, nullptr));
+      settings, "is-controlled-by-automation", automated, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   webkit_web_view_set_background_color(view, &kPageBackground);

@@ -102,7 +102,7 @@ def maps_at_hand_over(pid):
 
 
 def window_libraries(maps):
-    """The libraries of a window (GTK, WebKit and its JavaScript engine, libcurl) in a memory map."""
+    """The libraries of a window (GTK, WebKit, its JavaScript engine, libcurl) in a memory map."""
     return sorted(set(re.findall(r"/(lib(?:gtk-3|webkit2gtk|javascriptcoregtk|curl)[^/\s]*)$",
                                  maps, re.MULTILINE)))
 
