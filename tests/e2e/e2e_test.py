@@ -23,7 +23,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import (GATEWAY, GATEWAY_PORT, HEIGHT, WIDTH, Driven, Failure, Session,  # noqa: E402
-                     check, children, gateway_port_free, port_open, process_stat,
+                     check, children, gateway_port_free, kill, port_open, process_stat,
                      process_state, read, running, wait_for)
 
 UV_TOOL_INSTALL = "tool install --python 3.12 --force kova[recommended]"
@@ -231,10 +231,7 @@ class Road:
 
 
 def kill_and_reap(pid):
-    try:
-        os.kill(pid, signal.SIGKILL)
-    except ProcessLookupError:
-        return
+    kill(pid)
     try:
         os.waitpid(pid, 0)
     except ChildProcessError:

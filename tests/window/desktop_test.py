@@ -26,8 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import (GATEWAY, Lines, Session, StartupMessages, check,  # noqa: E402
                      close_window, comes_forward, desktop_entry, expect_exit, find_window,
                      gateway_port_free, kova_windows, main, read, start_bus, start_openbox,
-                     start_weston, wait_for,
-                     web_processes)
+                     start_sway, start_weston, wait_for, web_processes)
 
 DESKS = [("terminal", GATEWAY + "/trade/"), ("control", GATEWAY + "/control/")]
 
@@ -206,28 +205,6 @@ def desks_in_front_x11(launcher, fake_gateway):
               f"no startup id with the press's time: {handed}")
         check(handed.get("XDG_ACTIVATION_TOKEN") == startup_id, f"the tokens differ: {handed}")
         print(f"the browser was handed the startup id {startup_id}")
-
-
-def start_sway(session):
-    """sway drawing into memory (it implements xdg-activation), with input only from programs
-    that make virtual devices (wtype). sway refuses to run as root: it runs as nobody, in a
-    runtime folder of its own that the session's programs share. Answers their environment."""
-    runtime = session.path("sway")
-    os.makedirs(runtime)
-    os.chmod(session.dir, 0o711)
-    os.chmod(runtime, 0o777)
-    config = session.path("sway.conf")
-    with open(config, "w") as f:
-        f.write("xwayland disable\noutput HEADLESS-1 resolution 1280x800 position 0,0\n")
-    os.chmod(config, 0o644)
-    env = dict(session.env(), XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless",
-               WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
-    session.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "sway",
-                   "-c", config], env=env, stdout=open(session.path("sway.log"), "w"))
-    socket_name = wait_for("sway's socket", lambda: [name for name in os.listdir(runtime)
-                                                     if re.fullmatch(r"wayland-\d+", name)], 20)
-    return {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": socket_name[0],
-            "GDK_BACKEND": "wayland"}
 
 
 def desks_in_front_wayland(launcher, fake_gateway):
