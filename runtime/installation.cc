@@ -49,37 +49,35 @@ Command quiet(Command command) {
 
 // Runs the command and waits for it, at most `limit` on the clock; past that its group is ended
 // and the answer is nothing. Helpers that outlive the program itself are ended with it. While it
-// runs it is recorded as in flight, with its temporary file, so the launcher's exit can end it.
+// runs it is recorded as in flight, with its temporary file, so the launcher's end (whatever it
+// is) ends it too; once that has begun, nothing is started and the answer is nothing.
 Result<std::optional<ExitStatus>> run_within(const Command& command, const Environment& env,
                                              Clock& clock, milliseconds limit,
                                              const std::string& temp_file = {}) {
-  auto child = spawn(command, env);
-  if (!child) return Error{child.error()};
-  InstallInFlight in_flight(child->pid(), temp_file);
-  if (!in_flight.recorded()) {
-    // The launcher is on its way out: this run must not outlive it either.
-    (void)end_child(*child, clock, kInstallExitGrace);
+  auto started = InstallInFlight::start(command, env, clock, temp_file);
+  if (!started) return Error{started.error()};
+  // The launcher is on its way out: nothing was started, and the run ends unfinished.
+  if (!*started) return std::optional<ExitStatus>();
+  InstallInFlight& in_flight = **started;
+  Child& child = in_flight.child();
+  std::optional<std::string> poll_error;
+  const bool ended = poll_until(clock, limit, kInstallPollInterval, [&] {
+    auto has_ended = child.has_ended();
+    if (!has_ended.ok()) poll_error = has_ended.error();
+    return !has_ended.ok() || has_ended.value();
+  });
+  if (!ended || poll_error) {
+    (void)end_group(child, clock);
+    in_flight.finish();
+    (void)child.try_wait();
+    if (poll_error) return Error{*poll_error};
     return std::optional<ExitStatus>();
   }
-  const auto deadline = clock.now() + limit;
-  for (;;) {
-    auto ended = child->has_ended();
-    if (!ended.ok() || clock.now() >= deadline) {
-      (void)end_group(*child, clock);
-      in_flight.finish();
-      (void)child->try_wait();
-      if (!ended.ok()) return Error{ended.error()};
-      return std::optional<ExitStatus>();
-    }
-    if (ended.value()) {
-      (void)child->kill();  // only what is left in the group: the program itself has ended
-      in_flight.finish();
-      auto status = child->wait();
-      if (!status) return Error{status.error()};
-      return std::optional<ExitStatus>(*status);
-    }
-    clock.sleep_for(kInstallPollInterval);
-  }
+  (void)child.kill();  // only what is left in the group: the program itself has ended
+  in_flight.finish();
+  auto status = child.wait();
+  if (!status) return Error{status.error()};
+  return std::optional<ExitStatus>(*status);
 }
 
 // The file the installer is downloaded to, made here rather than by the script so that it goes

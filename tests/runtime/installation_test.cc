@@ -311,11 +311,14 @@ TEST(InstallUv, ShellThatCannotStart) {
   EXPECT_EQ(result.error(), "Failed to launch uv installer: No such file or directory (os error 2)");
 }
 
-enum class Uv { kInstalls, kFails, kLeavesNothing, kKilled };
+enum class Uv { kInstalls, kInstallsLeavingAHelper, kFails, kLeavesNothing, kKilled };
 
 std::string uv_action(Uv behaviour) {
   switch (behaviour) {
     case Uv::kInstalls: return "mkdir -p \"$HOME/.local/bin\" && : > \"$HOME/.local/bin/kova\"";
+    // A copy of uv's shell left in its group, for half a minute at most should nothing end it.
+    case Uv::kInstallsLeavingAHelper:
+      return uv_action(Uv::kInstalls) + "; (n=0; while [ $n -lt 30 ]; do sleep 1; n=$((n+1)); done) &";
     case Uv::kFails: return "exit 1";
     case Uv::kLeavesNothing: return "exit 0";
     case Uv::kKilled: return "kill -9 $$";
@@ -354,6 +357,7 @@ TEST(InstallKova, TriesTheIndexThenTheRepository) {
   };
   const Case cases[] = {
       {"index installs", Uv::kInstalls, Uv::kFails, "", index_run},
+      {"index installs, leaving a helper", Uv::kInstallsLeavingAHelper, Uv::kFails, "", index_run},
       {"index fails, repository installs", Uv::kFails, Uv::kInstalls, "", both_runs},
       {"index leaves nothing, repository installs", Uv::kLeavesNothing, Uv::kInstalls, "", both_runs},
       {"both fail", Uv::kFails, Uv::kFails, install_failed, both_runs},
@@ -380,6 +384,9 @@ TEST(InstallKova, TriesTheIndexThenTheRepository) {
     }
     // Input too: in a group of its own, a read from the terminal would stop uv (SIGTTIN).
     EXPECT_EQ(read_file(box.home("uv.streams")), null_streams) << "uv's streams are the null device";
+    EXPECT_TRUE(poll_until(system_clock(), std::chrono::seconds(1), std::chrono::milliseconds(20),
+                           [&] { return testing::running_with(box.dir.path()).empty(); }))
+        << "left running: " << ::testing::PrintToString(testing::running_with(box.dir.path()));
   }
 }
 
