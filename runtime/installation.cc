@@ -1,10 +1,15 @@
 #include "runtime/installation.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <optional>
+#include <string_view>
 
 #include "runtime/health_probe.h"
 #include "runtime/installs_in_flight.h"
@@ -80,12 +85,36 @@ Result<std::optional<ExitStatus>> run_within(const Command& command, const Envir
   return std::optional<ExitStatus>(*status);
 }
 
+constexpr std::string_view kDownloadFilePrefix = "kova-uv-installer.";
+// Past this age a download file belongs to no run that may still be going: its run was ended at
+// the deadline, and the file written to last before that.
+constexpr auto kStaleDownloadAge = kUvInstallerDeadline + std::chrono::minutes(5);
+
+// Removes this user's download files in `folder` that outlived their launcher and its watcher
+// both (a session ended all at once, say). A younger one may be another launcher's, in flight.
+void sweep_stale_download_files(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t stale_before =
+      time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(kStaleDownloadAge).count();
+  while (dirent* entry = readdir(dir)) {
+    if (!std::string_view(entry->d_name).starts_with(kDownloadFilePrefix)) continue;
+    struct stat info {};
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_mtime < stale_before) {
+      (void)unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
 // The file the installer is downloaded to, made here rather than by the script so that it goes
 // however the run ends, SIGKILL included; private to the user (mode 0600), as mktemp makes it.
 Result<std::string> make_download_file(const Environment& env) {
   std::string folder = env.get("TMPDIR").value_or("");
   if (folder.empty()) folder = "/tmp";
-  std::string path = folder + "/kova-uv-installer.XXXXXX";
+  sweep_stale_download_files(folder);
+  std::string path = folder + "/" + std::string(kDownloadFilePrefix) + "XXXXXX";
   int fd = mkstemp(path.data());
   if (fd < 0) return Error{os_error_text(errno)};
   close(fd);

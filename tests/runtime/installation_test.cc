@@ -133,6 +133,33 @@ TEST(InstallUv, Outcomes) {
   }
 }
 
+// A download file that outlived its launcher and its watcher both (a session ended as a whole)
+// goes at the next install; one younger than a run can last may be another launcher's, in flight.
+TEST(InstallUv, SweepsStaleDownloadFiles) {
+  Sandbox box;
+  box.write_curl(kInstallsUv);
+  struct File {
+    const char* name;
+    std::chrono::minutes age;
+    bool kept;
+  };
+  const File files[] = {
+      {"kova-uv-installer.stale1", std::chrono::hours(2), false},
+      {"kova-uv-installer.stale2", kUvInstallerDeadline + std::chrono::minutes(6), false},
+      {"kova-uv-installer.flight", kUvInstallerDeadline - std::chrono::minutes(1), true},
+      {"someone-elses.file", std::chrono::hours(2), true},
+  };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& file : files) {
+    write_file(box.dir / "tmp/" + file.name, "#!/bin/sh\n");
+    std::filesystem::last_write_time(box.dir / "tmp/" + file.name, now - file.age);
+  }
+  ASSERT_TRUE(install_uv(box.env).ok());
+  for (const auto& file : files) {
+    EXPECT_EQ(file_exists(box.dir / "tmp/" + file.name), file.kept) << file.name;
+  }
+}
+
 TEST(InstallUv, AddressIsOneArgumentAndOnlyHttpsIsAccepted) {
   Sandbox box;
   box.write_curl(kInstallsUv);
