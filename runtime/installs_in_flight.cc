@@ -67,7 +67,8 @@ Result<std::pair<Child, int>> start_watcher(pid_t group, const std::string& temp
                                             const Environment& env) {
   int ends[2];
   if (int rc = make_private_pipe(ends)) return Error{os_error_text(rc)};
-  Command watcher{"/bin/sh", {"-c", std::string(kWatcherScript), "sh", std::to_string(group), temp_file}};
+  Command watcher{"/bin/sh",
+                  {"-c", std::string(kWatcherScript), "sh", std::to_string(group), temp_file}};
   watcher.in_descriptor = ends[0];
   watcher.out = watcher.err = Stream::kNull;
   // Apart from the launcher's group, so that a signal to that group (Ctrl-C in its terminal, a

@@ -32,8 +32,9 @@ struct InstallBox {
   }
   // A tool that sets its traps, notes its process id once it runs, and then stalls.
   void stalling(const std::string& tool, const std::string& traps) {
-    write_script(dir / ("bin/" + tool), traps + "echo $$ > \"$HOME/pid\" && mv \"$HOME/pid\" \"$HOME/started\"\n"
-                                        "while :; do sleep 1; done\n");
+    write_script(dir / ("bin/" + tool),
+                 traps + "echo $$ > \"$HOME/pid\" && mv \"$HOME/pid\" \"$HOME/started\"\n"
+                         "while :; do sleep 1; done\n");
   }
   bool started() const { return file_exists(dir / "home/started"); }
   pid_t tool_pid() const { return std::stoi(read_file(dir / "home/started")); }
@@ -55,7 +56,9 @@ TEST(InstallsInFlight, EndWithALauncherThatIsKilled) {
     (void)install_uv(installer.env);
     _exit(0);
   }
-  for (int i = 0; i < 1000 && !installer.started(); ++i) std::this_thread::sleep_for(milliseconds(5));
+  for (int i = 0; i < 1000 && !installer.started(); ++i) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
   ASSERT_TRUE(installer.started());
   const pid_t group = getpgid(installer.tool_pid());
   ASSERT_GT(group, 0);
