@@ -40,8 +40,9 @@ Command uv_installer_command(const InstallerSource& source, const std::string& d
 /// Makes uv available: nothing is run when uv_bin finds it; otherwise the installer runs, in a
 /// process group of its own that is ended (end_child) once kUvInstallerDeadline has passed on
 /// `clock`, and uv must be found afterwards. Its download goes to a file made in TMPDIR (else /tmp)
-/// and removed whatever happens; the run is an install in flight (InstallInFlight) while it lasts.
-/// Fails with the sentence for the user.
+/// and removed whatever happens (this user's older ones there that outlived their launcher go
+/// first); the run is an install in flight (InstallInFlight) while it lasts. Fails with the
+/// sentence for the user.
 Result<void> install_uv(const Environment& env = system_environment(),
                         const InstallerSource& source = {}, Clock& clock = system_clock());
 

@@ -8,6 +8,7 @@
 #include <sys/proc.h>
 #include <sys/proc_info.h>
 #include <sys/sysctl.h>
+#include <unistd.h>
 #include <xlocale.h>  // newlocale and uselocale, which POSIX places in <locale.h>
 
 #include <algorithm>
@@ -29,6 +30,20 @@ int pass_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawna
   short flags = 0;
   if (int rc = posix_spawnattr_getflags(&attr, &flags)) return rc;
   return posix_spawnattr_setflags(&attr, static_cast<short>(flags | POSIX_SPAWN_CLOEXEC_DEFAULT));
+}
+
+// No pipe2 here: a child that another thread starts between the two calls may inherit the ends.
+int make_private_pipe(int ends[2]) {
+  if (pipe(ends) != 0) return errno;
+  for (int i = 0; i < 2; ++i) {
+    if (fcntl(ends[i], F_SETFD, FD_CLOEXEC) != 0) {
+      int error = errno;
+      close(ends[0]);
+      close(ends[1]);
+      return error;
+    }
+  }
+  return 0;
 }
 
 // "--" ends open's options, so an address can never be read as one.

@@ -41,6 +41,8 @@ int pass_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawna
   return posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 }
 
+int make_private_pipe(int ends[2]) { return pipe2(ends, O_CLOEXEC) == 0 ? 0 : errno; }
+
 // xdg-open takes no "--": it accepts exactly one address.
 Command handler_command(const std::string& url) { return {"xdg-open", {url}}; }
 

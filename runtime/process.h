@@ -25,6 +25,9 @@ struct Command {
   Stream in = Stream::kInherit;
   Stream out = Stream::kInherit;
   Stream err = Stream::kInherit;
+  /// When set, standard input is this descriptor of the launcher instead of `in`; the launcher
+  /// keeps its own copy.
+  int in_descriptor = -1;
   /// Starts the program as the leader of a process group of its own: a signal meant for the
   /// launcher's group (Ctrl-C in its terminal) passes it by, and signal() reaches its helpers too.
   bool own_process_group = false;

@@ -90,7 +90,10 @@ class SpawnSetup {
 
   int prepare(const Command& command) {
     const Stream streams[3] = {command.in, command.out, command.err};
-    for (int fd = 0; fd < 3; ++fd) {
+    if (command.in_descriptor >= 0) {
+      if (int rc = posix_spawn_file_actions_adddup2(&actions_, command.in_descriptor, 0)) return rc;
+    }
+    for (int fd = command.in_descriptor >= 0 ? 1 : 0; fd < 3; ++fd) {
       if (streams[fd] != Stream::kNull) continue;
       int flags = fd == 0 ? O_RDONLY : O_WRONLY;
       if (int rc = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0)) return rc;

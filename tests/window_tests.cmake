@@ -67,7 +67,7 @@ kova_window_test(identity_first_status_and_closing window window ${launcher} ${f
   ${kova_desktop_entry})
 kova_window_test(child_descriptors_and_close_while_starting window hygiene ${test_launcher}
   ${fake_gateway})
-# An install in flight ends with the launcher: a close key, and a signal to its group.
+# An install in flight ends with the launcher: a close key, and SIGTERM or SIGKILL to its group.
 kova_window_test(install_ends_with_the_launcher window install-ends-with-the-launcher NO_PORT
   ${test_launcher})
 # The bridge inside WebKit, a thousand probes of the port among its calls.

@@ -128,6 +128,10 @@ void runtime_calls() {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   use(handler_command("https://example.invalid/").program);
+  {
+    int ends[2];
+    use(std::to_string(make_private_pipe(ends)));
+  }
 
   GatewayState state;
   {
@@ -143,9 +147,11 @@ void runtime_calls() {
 
   use(uv_installer_command(InstallerSource{}, "/tmp/x").program);
   {
-    InstallInFlight in_flight(1, "/tmp/x");
-    use(in_flight.recorded());
-    in_flight.finish();
+    auto in_flight = InstallInFlight::start(Command{"true", {}}, env, clock, "/tmp/x");
+    if (in_flight && *in_flight) {
+      use(std::to_string((*in_flight)->child().pid()));
+      (*in_flight)->finish();
+    }
   }
   end_installs_in_flight(clock);
   use(port_taken(components::kGatewayPort));

@@ -133,10 +133,12 @@ def hygiene(test_launcher, fake_gateway):
 
 
 def install_ends_with_the_launcher(test_launcher):
-    """An install in flight ends with the launcher, whichever way the launcher ends: Ctrl+W, and
-    SIGTERM to its process group. The installer's shell and its download go, and the download's
-    file with them; a launcher that ended by the signal ends by it still."""
-    for how in ("ctrl+w", "SIGTERM"):
+    """An install in flight ends with the launcher, whichever way the launcher ends: Ctrl+W,
+    SIGTERM to its process group, and SIGKILL to it (the out-of-memory killer), which leaves the
+    launcher no say: then its watcher ends the install within about a second. The installer's
+    shell and its download go, and the download's file with them; a launcher that ended by the
+    signal ends by it still."""
+    for how in ("ctrl+w", "SIGTERM", "SIGKILL"):
         with Session() as session:
             tmp = session.path("tmp")
             os.makedirs(tmp)
@@ -157,8 +159,13 @@ def install_ends_with_the_launcher(test_launcher):
                     session.x("xdotool", "key", how)
                     expect_exit(app, 0, 10)
                 else:
-                    os.killpg(app.pid, signal.SIGTERM)
-                    expect_exit(app, -signal.SIGTERM, 10)
+                    number = getattr(signal, how)
+                    os.killpg(app.pid, number)
+                    expect_exit(app, -number, 10)
+                if how == "SIGKILL":
+                    wait_for("the watcher to end the install",
+                             lambda: not (running(installer) or running(curl) or os.listdir(tmp)),
+                             2.5)
                 print(f"{how}: the launcher and its install ended in "
                       f"{time.monotonic() - started:.2f} s")
                 left = [pid for pid in (installer, curl) if running(pid)]
