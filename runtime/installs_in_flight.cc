@@ -67,4 +67,10 @@ void end_installs_in_flight(Clock& clock, std::chrono::milliseconds grace) {
   }
 }
 
+bool installs_closed() {
+  Registry& runs = registry();
+  std::lock_guard<std::mutex> guard(runs.mutex);
+  return runs.ending;
+}
+
 }  // namespace kova
