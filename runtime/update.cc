@@ -98,6 +98,8 @@ Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env, 
   auto uv = uv_bin(env);
   if (!uv) return Error{std::string(kUpdateNeedsUv)};
 
+  // The versions are listed while the gateway runs, so that it is down for the upgrade alone.
+  const auto before = installed_version(*uv, env, clock);
   // The gateway imports kova's code as it runs: it goes before the code under it changes.
   state.wait_for_endings();
   const bool was_online = gateway_online();
@@ -105,27 +107,30 @@ Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env, 
     progress(kStoppingProgress);
     auto stopped = stop_gateway(state, env, clock);
     if (!stopped || stopped->online) return stopped;
+    progress(kUpdatingProgress);
   }
 
-  progress(kUpdatingProgress);
-  const auto before = installed_version(*uv, env, clock);
   auto run = run_as_install({*uv, {"tool", "upgrade", "kova"}}, env, clock,
                             kUvToolUpgradeDeadline);
-  // A listing after a failed run could only repeat the one before.
   const bool upgraded = run && run->has_value() && run->value().success();
+  // The launcher is going: a gateway started now would outlive it, unasked for.
+  const bool start_again = was_online && !installs_closed();
+  std::optional<Result<LauncherStatus>> started;
+  if (start_again) {
+    progress(kStartingProgress);
+    started = start_gateway(state, env, clock, spawner);
+  }
+  // A listing after a failed run could only repeat the one before.
   const auto after = upgraded ? installed_version(*uv, env, clock) : std::nullopt;
   std::string outcome = upgrade_outcome(run, before, after);
 
-  // The launcher is going: a gateway started now would outlive it, unasked for.
-  if (!was_online || installs_closed()) return status_after(state, env, outcome + ".");
-  progress(kStartingProgress);
-  auto started = start_gateway(state, env, clock, spawner);
-  if (!started) {
+  if (!started) return status_after(state, env, outcome + ".");
+  if (!*started) {
     return status_after(state, env,
-                        outcome + ", and the gateway did not start again: " + started.error());
+                        outcome + ", and the gateway did not start again: " + started->error());
   }
-  started->message = outcome + ".";
-  return *started;
+  (*started)->message = outcome + ".";
+  return **started;
 }
 
 }  // namespace kova

@@ -30,8 +30,8 @@ inline constexpr std::string_view kUpdateNeedsUv = "Kova cannot be updated: uv w
 inline constexpr std::chrono::minutes kUvToolUpgradeDeadline{20};
 inline constexpr std::chrono::seconds kUvToolListDeadline{30};
 
-/// Told the text of each step as it begins (kStoppingProgress, kUpdatingProgress,
-/// kStartingProgress), on the thread that runs the update.
+/// Told the text of each step as it begins after the first, kUpdatingProgress, which the caller
+/// shows: kStoppingProgress, kUpdatingProgress again, kStartingProgress. On the update's thread.
 using UpdateProgress = std::function<void(std::string_view text)>;
 
 /// The version `uv tool list` names for kova in its output ("kova v0.4.1" on a line of its
@@ -43,10 +43,11 @@ std::optional<std::string> kova_version_in(std::string_view tool_list);
 /// is answered with Stop's own record, and nothing is upgraded. Then `uv tool upgrade kova` runs
 /// as an install (run_as_install, kUvToolUpgradeDeadline), and a gateway that answered before
 /// is started again as start_gateway does (with `spawner`), also when the upgrade failed; not
-/// when the launcher's exit ended the upgrade. Answers the status afterwards, its message the
-/// one sentence for the user: the versions before and after where `uv tool list` tells them, that
-/// kova was already up to date, or why the update failed (and why the gateway did not start
-/// again, if it did not).
+/// when the launcher's exit ended the upgrade. uv lists the versions before the stop and after
+/// the start, so that the gateway is down for the upgrade alone. Answers the status afterwards,
+/// its message the one sentence for the user: the versions before and after where `uv tool list`
+/// tells them, that kova was already up to date, or why the update failed (and why the gateway
+/// did not start again, if it did not).
 Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env,
                                    Clock& clock, const UpdateProgress& progress,
                                    const GatewaySpawner& spawner = spawn);

@@ -82,7 +82,7 @@ TEST(UpdateKova, Outcomes) {
     std::string message;
     std::string uv_runs;
     bool online = false;   // afterwards, and then it is a new gateway of ours
-    std::string progress;  // the steps told, '|' after each
+    std::string progress;  // the steps told after the first, '|' after each
   };
   const std::string updated = "Kova was updated from 0.3.1 to 0.4.0.";
   const std::string failed = "Kova could not be updated: uv tool upgrade kova failed (exit status: 2).";
@@ -92,10 +92,9 @@ TEST(UpdateKova, Outcomes) {
       {.name = "uv not found", .uv = false, .gateway = Gateway::kOurs,
        .error = std::string(kUpdateNeedsUv), .online = true},
       {.name = "nothing running: upgraded, nothing started", .message = updated,
-       .uv_runs = all_runs, .progress = "Updating Kova…|"},
+       .uv_runs = all_runs},
       {.name = "already up to date", .upgrade = Upgrade::kSame,
-       .message = "Kova is already up to date (0.3.1).", .uv_runs = all_runs,
-       .progress = "Updating Kova…|"},
+       .message = "Kova is already up to date (0.3.1).", .uv_runs = all_runs},
       {.name = "our gateway: stopped and started again", .gateway = Gateway::kOurs,
        .message = updated, .uv_runs = all_runs, .online = true,
        .progress = "Stopping…|Updating Kova…|Starting desk…|"},
@@ -104,7 +103,7 @@ TEST(UpdateKova, Outcomes) {
        .progress = "Stopping…|Updating Kova…|Starting desk…|"},
       {.name = "outside gateway that will not stop: nothing upgraded",
        .gateway = Gateway::kOutsideDeaf, .message = "Still online (started outside Kova)",
-       .online = true, .progress = "Stopping…|"},
+       .uv_runs = kList, .online = true, .progress = "Stopping…|"},
       {.name = "uv fails: started again on the old version", .gateway = Gateway::kOurs,
        .upgrade = Upgrade::kFails, .message = failed, .uv_runs = kList + kUpgrade, .online = true,
        .progress = "Stopping…|Updating Kova…|Starting desk…|"},
