@@ -13,6 +13,7 @@ std::string usage() {
          "\n"
          "  --desk=terminal  open the trading desk (also --desk=trade)\n"
          "  --desk=control   open the control desk\n"
+         "  --update         update kova through uv: stop the gateway, upgrade, start it again\n"
          "  --automation     let WebKitWebDriver drive the window\n"
          "  --version        print the version and exit\n"
          "  --help           print this help and exit\n"
@@ -44,6 +45,10 @@ std::variant<LaunchOptions, CommandLineExit> parse_command_line(
     if (arg == "--help") return CommandLineExit{0, usage()};
     if (arg == "--automation") {
       options.automation = true;
+      continue;
+    }
+    if (arg == "--update") {
+      options.update = true;
       continue;
     }
     if (arg.starts_with(kDeskPrefix)) {

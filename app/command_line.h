@@ -15,6 +15,9 @@ struct LaunchOptions {
   /// --desk=NAME: the desk to open once the launcher runs, "terminal" (also given as "trade")
   /// or "control", exactly the names open_desk takes.
   std::optional<std::string> desk;
+  /// --update: update kova through uv (stopping the gateway and starting it again) once the
+  /// launcher runs.
+  bool update = false;
 };
 
 /// A command line that is answered without running the launcher: the text to print (on

@@ -18,6 +18,7 @@
 #include "app/access_policy.h"
 #include "app/command_line.h"
 #include "app/dispatcher.h"
+#include "app/host_action.h"
 #include "app/page_recovery.h"
 #include "app/serial_worker.h"
 #include "app/shell.h"
@@ -108,6 +109,16 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   options.on_desk_asked = [&handler, &worker, &shell, &children](std::string desk,
                                                                   std::string token) {
     open_asked_desk(handler, worker, shell, children, std::move(desk), std::move(token));
+  };
+  // An update asked for from the desktop: the window comes forward at once, with the request's
+  // token, since the update takes a while and the window is where it shows.
+  options.update = launch.update;
+  options.on_update_asked = [&worker, &shell, &state, &children](std::string token) {
+    shell.present(token);
+    run_asked_update(worker, shell, [&state, &children](const UpdateProgress& progress) {
+      hand_token_to_children(children, "");
+      return update_kova(state, children, system_clock(), progress);
+    });
   };
   options.on_message = [&bridge, &worker, &shell, &children](
                            std::string message, std::string page_uri,

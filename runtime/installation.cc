@@ -173,6 +173,12 @@ Result<void> install_kova(const Environment& env, Clock& clock) {
   return Error{last_error};
 }
 
+Result<std::optional<ExitStatus>> run_as_install(Command command, const Environment& env,
+                                                 Clock& clock, milliseconds limit,
+                                                 const std::string& temp_file) {
+  return run_within(quiet(std::move(command)), env, clock, limit, temp_file);
+}
+
 Result<LauncherStatus> ensure_runtime(const Environment& env) {
   if (auto uv = install_uv(env); !uv) return Error{uv.error()};
   if (auto kova = install_kova(env); !kova) return Error{kova.error()};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "runtime/clock.h"
@@ -51,6 +52,14 @@ Result<void> install_uv(const Environment& env = system_environment(),
 /// last attempt.
 Result<void> install_kova(const Environment& env = system_environment(),
                           Clock& clock = system_clock());
+
+/// Runs `command` as the install runs above do: its streams on the null device, in a process group
+/// of its own that is ended once `limit` has passed on `clock`, and in flight (InstallInFlight,
+/// with `temp_file` if any) while it lasts. Its exit status; nothing when it was ended (past its
+/// limit, or by the launcher's exit before it could be recorded). Fails when it cannot start.
+Result<std::optional<ExitStatus>> run_as_install(Command command, const Environment& env,
+                                                 Clock& clock, std::chrono::milliseconds limit,
+                                                 const std::string& temp_file = {});
 
 /// install_uv, then install_kova, then a status record ("Kova is installed", never managed).
 Result<LauncherStatus> ensure_runtime(const Environment& env = system_environment());

@@ -181,4 +181,10 @@ void end_installs_in_flight(Clock& clock, milliseconds grace) {
   }
 }
 
+bool installs_closed() {
+  Registry& runs = registry();
+  std::lock_guard<std::mutex> guard(runs.mutex);
+  return runs.ending;
+}
+
 }  // namespace kova

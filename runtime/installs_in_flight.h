@@ -54,4 +54,8 @@ class InstallInFlight {
 void end_installs_in_flight(Clock& clock = system_clock(),
                             std::chrono::milliseconds grace = kInstallExitGrace);
 
+/// Whether end_installs_in_flight has begun: the launcher is on its way out, and nothing started
+/// now would be ended with it.
+bool installs_closed();
+
 }  // namespace kova

@@ -98,6 +98,9 @@ kova_window_test(desktop_desks_in_front_wayland desktop desks-in-front-wayland $
   ${fake_gateway})
 kova_window_test(desktop_desk_first_start desktop desk-first-start ${launcher} ${test_launcher}
   ${fake_gateway})
+# Update Kova from the dock, handed to the running launcher whose gateway is up.
+kova_window_test(desktop_update_to_running_launcher desktop update-to-running ${test_launcher}
+  ${fake_gateway})
 # What a browser brings along and the launcher must not, and a screen reader's view.
 kova_window_test(desktop_no_key_reloads_or_navigates browser keys NO_PORT ${test_launcher})
 kova_window_test(desktop_permissions_refused browser permissions NO_PORT ${test_launcher})

@@ -37,12 +37,19 @@ void on_activate(GApplication*, gpointer data) {
   if (shell->options->desk) {
     shell->options->on_desk_asked(*shell->options->desk, shell->request_token);
   }
+  if (shell->options->update) shell->options->on_update_asked(shell->request_token);
 }
 
 // A later start in this session that named a desk; it asks for nothing else.
 void on_open_desk(GSimpleAction*, GVariant* desk, gpointer data) {
   auto* shell = static_cast<ShellState*>(data);
   shell->options->on_desk_asked(g_variant_get_string(desk, nullptr), shell->request_token);
+}
+
+// A later start in this session that asked for an update.
+void on_update(GSimpleAction*, GVariant*, gpointer data) {
+  auto* shell = static_cast<ShellState*>(data);
+  shell->options->on_update_asked(shell->request_token);
 }
 
 // GtkApplication, keeping the activation token of each request: GTK spends it on the startup
@@ -127,6 +134,7 @@ GtkApplication* make_application(ShellState& shell, bool unique) {
       {"quit", on_quit, nullptr, nullptr, nullptr, {}},
       {"close", on_close, nullptr, nullptr, nullptr, {}},
       {"open-desk", on_open_desk, "s", nullptr, nullptr, {}},
+      {"update", on_update, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions),
                                   &shell);
@@ -153,6 +161,12 @@ class GtkShell final : public Shell {
   Result<void> run(int& argc, char**& argv, const ShellOptions& options) override;
   void present(const std::string& token) override { present_window(state_, token); }
   void notify(std::string text) override { send_notice(state_, std::move(text)); }
+  void show_action(std::string progress) override {
+    gtk::show_action(state_, std::move(progress));
+  }
+  void end_action(std::string sentence, std::string status_json) override {
+    gtk::end_action(state_, std::move(sentence), std::move(status_json));
+  }
   std::string launch_token() override { return gtk::launch_token(state_); }
   void post(std::function<void()> task) override { post_to_main_loop(std::move(task)); }
 

@@ -56,15 +56,17 @@ bool register_within(GApplication* application, std::chrono::milliseconds limit)
 }
 
 // Another launcher runs in this session: it brings its window forward, with the startup
-// notification id or activation token that GTK sends along, or it takes the desk asked for.
+// notification id or activation token that GTK sends along, or it takes the desk or the update
+// asked for.
 void hand_over(GApplication* application, const ShellOptions& options) {
   const std::optional<std::string>& desk = options.desk;
-  if (desk && g_utf8_validate(desk->c_str(), -1, nullptr)) {
+  const bool desk_asked = desk && g_utf8_validate(desk->c_str(), -1, nullptr);
+  if (desk_asked) {
     g_action_group_activate_action(G_ACTION_GROUP(application), "open-desk",
                                    g_variant_new_string(desk->c_str()));
-  } else {
-    g_application_activate(application);
   }
+  if (options.update) g_action_group_activate_action(G_ACTION_GROUP(application), "update", nullptr);
+  if (!desk_asked && !options.update) g_application_activate(application);
   if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }

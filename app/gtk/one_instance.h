@@ -19,7 +19,8 @@ bool session_bus_advertised();
 /// g_application_register, given up after `limit`. False when it failed or was given up.
 bool register_within(GApplication* application, std::chrono::milliseconds limit);
 
-/// Hands this start to the launcher that runs already: its desk, or else an activation.
+/// Hands this start to the launcher that runs already: its desk and its update, or else an
+/// activation.
 void hand_over(GApplication* application, const ShellOptions& options);
 
 }  // namespace kova::gtk

@@ -6,6 +6,7 @@
 #include "app/access_policy.h"
 #include "app/bridge.h"
 #include "app/gtk/window.h"
+#include "app/host_action.h"
 
 namespace kova::gtk {
 namespace {
@@ -43,6 +44,10 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   shell->page_loaded = true;
   for (const std::string& text : shell->pending_notices) run_script(view, notice_script(text));
   shell->pending_notices.clear();
+  if (!shell->pending_action_end.empty()) run_script(view, shell->pending_action_end);
+  shell->pending_action_end.clear();
+  // A page loaded in the middle of the action comes back busy.
+  if (!shell->running_action.empty()) run_script(view, shell->running_action);
 }
 
 // Whatever ended the web process, the window would otherwise keep its last picture, with no
@@ -99,6 +104,22 @@ void send_notice(ShellState& shell, std::string text) {
     run_script(shell.view, notice_script(text));
   } else {
     shell.pending_notices.push_back(std::move(text));
+  }
+}
+
+void show_action(ShellState& shell, std::string progress) {
+  shell.running_action = action_running_script(progress);
+  if (shell.window && shell.view && shell.page_loaded) run_script(shell.view, shell.running_action);
+}
+
+void end_action(ShellState& shell, std::string sentence, std::string status_json) {
+  shell.running_action.clear();
+  if (!shell.window || !shell.view) return;
+  std::string script = action_ended_script(sentence, status_json);
+  if (shell.page_loaded) {
+    run_script(shell.view, script);
+  } else {
+    shell.pending_action_end = std::move(script);
   }
 }
 

@@ -23,4 +23,11 @@ void load_page(WebKitWebView* view);
 /// without a view to show it.
 void send_notice(ShellState& shell, std::string text);
 
+/// Shows the launcher's own action at the step `progress` names, now if the page has loaded, and
+/// at every load of it until the action ends.
+void show_action(ShellState& shell, std::string progress);
+
+/// Ends that action: its script runs now if the page has loaded, else once it has.
+void end_action(ShellState& shell, std::string sentence, std::string status_json);
+
 }  // namespace kova::gtk

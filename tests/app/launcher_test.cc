@@ -39,6 +39,8 @@ class FakeShell final : public Shell {
   }
   void present(const std::string& token) override { seen.push_back("present " + token); }
   void notify(std::string text) override { seen.push_back("notify " + text); }
+  void show_action(std::string progress) override { seen.push_back("action " + progress); }
+  void end_action(std::string sentence, std::string) override { seen.push_back("end " + sentence); }
   std::string launch_token() override { return "press-token"; }
   void post(std::function<void()> task) override {
     std::lock_guard lock(mutex_);

@@ -47,6 +47,8 @@ class LinkCheckShell final : public Shell {
   }
   void present(const std::string& token) override { std::fputs(token.c_str(), stdout); }
   void notify(std::string text) override { std::fputs(text.c_str(), stdout); }
+  void show_action(std::string progress) override { std::fputs(progress.c_str(), stdout); }
+  void end_action(std::string sentence, std::string) override { std::fputs(sentence.c_str(), stdout); }
   std::string launch_token() override { return {}; }
   void post(std::function<void()> task) override { task(); }
 };
