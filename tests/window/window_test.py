@@ -133,18 +133,23 @@ def hygiene(test_launcher, fake_gateway):
 
 
 def install_ends_with_the_launcher(test_launcher):
-    """An install in flight ends with the launcher, whichever way the launcher ends: Ctrl+W, and
-    SIGTERM to its process group. The installer's shell and its download go, and the download's
-    file with them; a launcher that ended by the signal ends by it still."""
-    for how in ("ctrl+w", "SIGTERM"):
+    """An install in flight ends with the launcher, whichever way the launcher ends: Ctrl+W,
+    SIGTERM or SIGQUIT to its process group, and its display gone. The installer's shell and its
+    download go, and the download's file with them; a launcher that ended by a signal ends by it
+    still. Started with SIGHUP ignored, as nohup starts it, it leaves SIGHUP ignored: the install
+    runs on until a SIGTERM."""
+    for how, status in (("ctrl+w", 0), ("SIGTERM", -signal.SIGTERM), ("SIGQUIT", -signal.SIGQUIT),
+                        ("display lost", 1), ("nohup", -signal.SIGTERM)):
         with Session() as session:
             tmp = session.path("tmp")
             os.makedirs(tmp)
             session.tool("curl", 'echo $$ > "$HOME/curl.pid"\nwhile :; do sleep 1; done\n')
             if how == "ctrl+w":
                 start_openbox(session)
+            ignore_hangup = (lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN)) \
+                if how == "nohup" else None
             app = session.start([test_launcher, "--scenario=hygiene"], extra_env={"TMPDIR": tmp},
-                                start_new_session=True)
+                                start_new_session=True, preexec_fn=ignore_hangup)
             window = find_window(session)
             curl = pid_in(os.path.join(session.home, "curl.pid"))
             installer = process_stat(curl)[1]
@@ -155,10 +160,19 @@ def install_ends_with_the_launcher(test_launcher):
                 if how == "ctrl+w":
                     session.x("xdotool", "windowactivate", "--sync", window)
                     session.x("xdotool", "key", how)
-                    expect_exit(app, 0, 10)
-                else:
+                elif how == "display lost":
+                    session.processes[0].kill()  # the Xvfb, the session's first process
+                elif how == "nohup":
+                    os.killpg(app.pid, signal.SIGHUP)
+                    # A launcher that took the hang-up ends within a second (see SIGTERM's row).
+                    time.sleep(3)
+                    check(app.poll() is None and running(curl),
+                          f"nohup: SIGHUP ended the launcher ({app.poll()}) or its install")
+                    started = time.monotonic()
                     os.killpg(app.pid, signal.SIGTERM)
-                    expect_exit(app, -signal.SIGTERM, 10)
+                else:
+                    os.killpg(app.pid, getattr(signal, how))
+                expect_exit(app, status, 10)
                 print(f"{how}: the launcher and its install ended in "
                       f"{time.monotonic() - started:.2f} s")
                 left = [pid for pid in (installer, curl) if running(pid)]
