@@ -389,9 +389,11 @@ def held_enter(launcher, fake_gateway):
                 gateway_pids = [int(n) for n in read(starts).split()]
                 look = settle(lambda: page.run(state), ["btn-primary", "Stop Kova", False].__eq__,
                               20)
-                check(len(gateway_pids) == round_number and running(gateway_pids[-1]) and
+                up = running(gateway_pids[-1])
+                check(len(gateway_pids) == round_number and up and
                       look == ["btn-primary", "Stop Kova", False],
-                      f"round {round_number}: {len(gateway_pids)} starts, the page shows {look}")
+                      f"round {round_number}: {len(gateway_pids)} starts, the last one "
+                      f"{'running' if up else 'ended'}; the page shows {look}")
                 session.x("xdotool", "key", "Return")
                 wait_for("the fresh press to stop the gateway",
                          lambda: not running(gateway_pids[-1]), 20)
