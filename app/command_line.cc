@@ -36,6 +36,18 @@ std::optional<std::string> desk_named(std::string_view name) {
 
 }  // namespace
 
+std::optional<CommandLineExit> refuse_empty_display(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    const bool empty =
+        arg == "--display=" || (arg == "--display" && (i + 1 == argc || !*argv[i + 1]));
+    if (empty) return bad_usage("--display needs the name of a display, such as :0");
+    if (arg == "--display") ++i;  // its value, whatever it looks like
+  }
+  return std::nullopt;
+}
+
 std::variant<LaunchOptions, CommandLineExit> parse_command_line(
     int argc, const char* const* argv, std::span<const std::string_view> extra_prefixes) {
   LaunchOptions options;

@@ -33,4 +33,10 @@ struct CommandLineExit {
 std::variant<LaunchOptions, CommandLineExit> parse_command_line(
     int argc, const char* const* argv, std::span<const std::string_view> extra_prefixes = {});
 
+/// Refuses a display option that names no display (--display= or --display ""), with one line
+/// and status 2; nothing for any other command line. It must read argv before the toolkit takes
+/// its options: the toolkit would take an empty name for the default display, and hand the web
+/// process, which reads the name from the environment, none at all.
+std::optional<CommandLineExit> refuse_empty_display(int argc, const char* const* argv);
+
 }  // namespace kova

@@ -47,9 +47,13 @@ struct ShellOptions {
   /// the window instead of the page, for the rest of the run.
   std::function<bool()> on_page_ended;
   std::string page_lost_text;
-  /// SIGTERM, SIGHUP or SIGINT reached the launcher; the shell then quits as its keys do, and
-  /// run() returns. Called on the UI thread.
+  /// SIGTERM, SIGHUP, SIGINT or SIGQUIT reached the launcher; the shell then quits as its keys
+  /// do, and run() returns. Called on the UI thread. A signal that was ignored when the process
+  /// started is left ignored.
   std::function<void(int signal_number)> on_ending_signal;
+  /// The connection to the display broke, and the window with it: run() cannot return, so this
+  /// must end the process. Called on the UI thread, from inside the toolkit.
+  std::function<void()> on_display_lost;
 };
 
 /// The window shell as the launcher sees it: the toolkit's event loop, its one window, and what

@@ -67,7 +67,8 @@ kova_window_test(identity_first_status_and_closing window window ${launcher} ${f
   ${kova_desktop_entry})
 kova_window_test(child_descriptors_and_close_while_starting window hygiene ${test_launcher}
   ${fake_gateway})
-# An install in flight ends with the launcher: a close key, and SIGTERM or SIGKILL to its group.
+# An install in flight ends with the launcher: a close key, a signal to its group (SIGKILL
+# included), its display gone; and a SIGHUP ignored at start-up stays ignored.
 kova_window_test(install_ends_with_the_launcher window install-ends-with-the-launcher NO_PORT
   ${test_launcher})
 # The bridge inside WebKit, a thousand probes of the port among its calls.
@@ -77,6 +78,8 @@ kova_window_test(bridge_new_windows_and_busy_close bridge bridge ${test_launcher
 kova_window_test(page_faces_policy_and_keyboard page page ${launcher} ${test_launcher})
 kova_window_test(page_comes_back page recovery ${launcher} ${fake_gateway}
   ${CMAKE_CURRENT_BINARY_DIR}/page-recovery)
+# Enter held on Start while the gateway comes up starts it once.
+kova_window_test(page_held_enter_starts_once page held-enter ${launcher} ${fake_gateway})
 # A page loaded again in the middle of a slow start: its button waits for that start's answer.
 kova_window_test(reloaded_page_waits_for_the_running_start page reload TIMEOUT 240 ${launcher}
   ${fake_gateway})

@@ -1,8 +1,5 @@
 // The window shell on Linux, GTK 3 and WebKitGTK (webkit2gtk-4.1): the application, its
 // activation, actions, keys and ending signals, and the Shell the launcher is handed.
-#include <glib-unix.h>
-#include <signal.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +12,8 @@
 
 #include "app/gtk/activation.h"
 #include "app/gtk/display_failure.h"
+#include "app/gtk/display_loss.h"
+#include "app/gtk/ending_signals.h"
 #include "app/gtk/main_loop.h"
 #include "app/gtk/one_instance.h"
 #include "app/gtk/page_channel.h"
@@ -107,14 +106,11 @@ void on_startup(GApplication* application, gpointer) {
   }
 }
 
-// SIGTERM, SIGHUP and SIGINT end the launcher through the same quit as its keys, so that its way
-// out (ending an install in flight) is taken for them too.
-template <int kSignal>
-gboolean on_ending_signal(gpointer data) {
-  auto* shell = static_cast<ShellState*>(data);
-  if (shell->options->on_ending_signal) shell->options->on_ending_signal(kSignal);
-  g_application_quit(G_APPLICATION(shell->application));
-  return G_SOURCE_CONTINUE;
+// The ending signals end the launcher through the same quit as its keys, so that its way out
+// (ending an install in flight) is taken for them too.
+void quit_for_signal(ShellState& shell, int signal_number) {
+  if (shell.options->on_ending_signal) shell.options->on_ending_signal(signal_number);
+  g_application_quit(G_APPLICATION(shell.application));
 }
 
 void on_close(GSimpleAction*, GVariant*, gpointer data) {
@@ -235,9 +231,11 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
     hand_over(application, options);
     return {};
   }
-  g_unix_signal_add(SIGTERM, on_ending_signal<SIGTERM>, &state_);
-  g_unix_signal_add(SIGHUP, on_ending_signal<SIGHUP>, &state_);
-  g_unix_signal_add(SIGINT, on_ending_signal<SIGINT>, &state_);
+  watch_ending_signals([this](int signal_number) { quit_for_signal(state_, signal_number); });
+  // No quit is possible from where the loss is found: the way out is taken there and then.
+  if (options.on_display_lost) {
+    watch_display_loss(gdk_display_get_default(), options.on_display_lost);
+  }
   // Our options were read before the shell ran; GLib sees none of them.
   char* program_only[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   g_application_run(application, argc > 0 ? 1 : 0, program_only);

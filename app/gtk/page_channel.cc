@@ -5,7 +5,6 @@
 
 #include "app/access_policy.h"
 #include "app/bridge.h"
-#include "app/gtk/window.h"
 #include "app/host_action.h"
 
 namespace kova::gtk {
@@ -50,24 +49,9 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (!shell->running_action.empty()) run_script(view, shell->running_action);
 }
 
-// Whatever ended the web process, the window would otherwise keep its last picture, with no
-// poll running and no button answering.
-gboolean recover_page(gpointer data) {
-  auto* shell = static_cast<ShellState*>(data);
-  if (!shell->view || !shell->window) return G_SOURCE_REMOVE;
-  if (shell->options->on_page_ended()) {
-    load_page(shell->view);
-  } else {
-    show_page_lost(*shell);
-  }
-  return G_SOURCE_REMOVE;
-}
-
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   // Notices from now on wait for the page that replaces the dead one.
   static_cast<ShellState*>(data)->page_loaded = false;
-  // Not from inside the signal: the view is still being told about its process here.
-  g_idle_add(recover_page, data);
 }
 
 }  // namespace
@@ -91,11 +75,6 @@ WebKitUserContentManager* make_page_channel(ShellState& shell) {
 void watch_page(ShellState& shell, WebKitWebView* view) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
-}
-
-void load_page(WebKitWebView* view) {
-  std::string start = std::string(kPageOrigin) + std::string(kStartPath);
-  webkit_web_view_load_uri(view, start.c_str());
 }
 
 void send_notice(ShellState& shell, std::string text) {

@@ -64,14 +64,16 @@ function markHostBusy() {
 // Start, then Stop once the button comes back, and so on. A key counts as held from its key-down
 // to its key-up as the page saw them, rather than by KeyboardEvent.repeat: the engine derives that
 // from its own record of the last key-down, which an input method that replays key-downs can
-// leave marking a first press as a repeat, and a first press must always work.
+// leave marking a first press as a repeat, and a first press must always work. A held key-down
+// loses its press wherever it is aimed: one aimed at the page while the button is disabled still
+// presses the button when focus comes back to it in the middle of that key-down's dispatch.
 const heldKeys = new Set();
 
 function keyOf(event) {
   return event.code || event.key;
 }
 
-function ignoreHeldKeys(buttons) {
+function ignoreHeldKeys() {
   window.addEventListener(
     "keydown",
     (event) => {
@@ -79,7 +81,7 @@ function ignoreHeldKeys(buttons) {
       const held = heldKeys.has(key);
       heldKeys.add(key);
       const presses = event.key === "Enter" || event.key === " ";
-      if (held && presses && buttons.includes(event.target)) event.preventDefault();
+      if (held && presses) event.preventDefault();
     },
     true,
   );
@@ -331,7 +333,7 @@ view.trade.addEventListener("click", () => openDesk("terminal"));
 view.control.addEventListener("click", () => openDesk("control"));
 window.addEventListener("kova-notice", onNotice);
 window.addEventListener("kova-action", onHostAction);
-ignoreHeldKeys([view.primary, view.trade, view.control]);
+ignoreHeldKeys();
 refreshStatus();
 // A tick while the previous poll is still out sends nothing.
 setInterval(refreshStatus, kPollIntervalMs);

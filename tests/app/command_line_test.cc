@@ -90,6 +90,39 @@ TEST(CommandLine, TableOfCases) {
   }
 }
 
+// Read before the toolkit takes its options: an empty display name is refused, any other left
+// to the toolkit.
+TEST(CommandLine, AnEmptyDisplayIsRefused) {
+  const std::string refused =
+      "dizi-zizeruva: --display needs the name of a display, such as :0; try 'dizi-zizeruva "
+      "--help'\n";
+  const struct {
+    std::vector<const char*> args;
+    bool refused;
+  } cases[] = {
+      {{"--display="}, true},
+      {{"--display", ""}, true},
+      {{"--automation", "--display"}, true},
+      {{"--display=:0"}, false},
+      {{"--display", ":0"}, false},
+      // A value, however it looks, is not an option.
+      {{"--display", "--display="}, false},
+      {{"--", "--display="}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.args));
+    std::vector<const char*> argv{"dizi-zizeruva"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto answer = refuse_empty_display(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(answer.has_value(), c.refused);
+    if (answer) {
+      EXPECT_EQ(answer->status, 2);
+      EXPECT_EQ(answer->text, refused);
+    }
+  }
+}
+
 TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
   auto parsed = parse({"--help"});
   const auto* answered = std::get_if<CommandLineExit>(&parsed);
