@@ -25,6 +25,7 @@
 #include "runtime/gateway_state.h"
 #include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
+#include "runtime/process_ending.h"
 #include "runtime/url_opener.h"
 
 namespace kova {
@@ -35,6 +36,11 @@ constexpr std::string_view kPageLostText =
     "Close this window and start Kova again. If this keeps happening, see "
     "\u201cTroubleshooting\u201d in the Kova README: in a container, for example, WebKit\u2019s "
     "web sandbox may be unable to start.";
+
+// How long the way out waits for endings of our gateway under way: their own bound (the grace,
+// then the kill wait), and a moment to collect what they ended.
+constexpr std::chrono::milliseconds kEndingsAtExit =
+    kStopGrace + kKillWait + std::chrono::milliseconds(500);
 
 int start_up_failed(const std::string& reason) {
   std::fprintf(stderr, "error while running Kova launcher: %s\n", reason.c_str());
@@ -145,9 +151,13 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   if (!shown) return start_up_failed(shown.error());
   // Whichever way the launcher ends (the window closed, Ctrl+Q, a signal the shell turned into a
   // quit), an install still running ends with it: it would run on without its deadline, beside
-  // the next launcher's. A command still on the worker is otherwise abandoned, and a gateway we
-  // started keeps running, its handle released with the process.
+  // the next launcher's. An ending of our gateway under way (a Stop, one in the background) is
+  // finished, the window already gone: abandoned, a gateway deaf to SIGTERM would never get the
+  // SIGKILL it is owed, and no later launcher could end it. A command still on the worker is
+  // otherwise abandoned, and a gateway we started keeps running, its handle released with the
+  // process.
   end_installs_in_flight();
+  (void)state.endings().wait_within(system_clock(), kEndingsAtExit);
   std::fflush(nullptr);
   // Ended by a signal, the launcher ends by it still, so that whoever sent it (a shell that
   // stops its script on an interrupt, say) sees it taken.

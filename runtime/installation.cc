@@ -11,6 +11,7 @@
 #include "runtime/lookup.h"
 #include "runtime/os_error.h"
 #include "runtime/process.h"
+#include "runtime/process_ending.h"
 
 namespace kova {
 namespace {
@@ -58,14 +59,14 @@ Result<std::optional<ExitStatus>> run_within(const Command& command, const Envir
   InstallInFlight in_flight(child->pid(), temp_file);
   if (!in_flight.recorded()) {
     // The launcher is on its way out: this run must not outlive it either.
-    (void)end_child(*child, clock, kInstallExitGrace);
+    (void)end_group_and_collect(*child, clock, kInstallExitGrace);
     return std::optional<ExitStatus>();
   }
   const auto deadline = clock.now() + limit;
   for (;;) {
     auto ended = child->has_ended();
     if (!ended.ok() || clock.now() >= deadline) {
-      (void)end_group(*child, clock);
+      (void)end_group_and_wait(*child, clock);
       in_flight.finish();
       (void)child->try_wait();
       if (!ended.ok()) return Error{ended.error()};

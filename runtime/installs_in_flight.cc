@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runtime/process.h"
+#include "runtime/process_ending.h"
 
 namespace kova {
 namespace {
@@ -62,7 +63,7 @@ void end_installs_in_flight(Clock& clock, std::chrono::milliseconds grace) {
   // it, and dropping this handle releases nothing.
   for (const auto& [id, run] : runs.runs) {
     Child child(run.group_leader, true);
-    (void)end_group(child, clock, grace, kExitKillWait);
+    (void)end_group_and_wait(child, clock, grace, kExitKillWait);
     if (!run.temp_file.empty()) unlink(run.temp_file.c_str());
   }
 }
