@@ -1,10 +1,13 @@
 #include "runtime/held_process.h"
 
+#include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string_view>
 #include <utility>
 
+#include "runtime/os_error.h"
 #include "runtime/platform.h"
 
 namespace kova {
@@ -43,6 +46,17 @@ HeldProcess& HeldProcess::operator=(HeldProcess&& other) noexcept {
   descriptor_ = std::exchange(other.descriptor_, -1);
   start_time_ = other.start_time_;
   return *this;
+}
+
+// Checked just before the signal: the id could pass to another process only in between.
+Result<void> HeldProcess::signal_by_id(pid_t target, int signal_number) {
+  if (!still_held()) return Error{os_error_text(ESRCH)};
+  if (::kill(target, signal_number) != 0) return Error{os_error_text(errno)};
+  return {};
+}
+
+Result<void> HeldProcess::signal_group(int signal_number) {
+  return signal_by_id(-pid_, signal_number);
 }
 
 HeldProcess::~HeldProcess() {

@@ -52,6 +52,8 @@ class HeldProcess {
       : pid_(pid), descriptor_(descriptor), start_time_(start_time) {}
   /// Whether the id still names the process held.
   bool still_held();
+  /// kill(target, …) once still_held() says the id is still the one held.
+  Result<void> signal_by_id(pid_t target, int signal_number);
 
   pid_t pid_ = -1;
   int descriptor_ = -1;

@@ -1,11 +1,8 @@
-#include <errno.h>
 #include <libproc.h>
-#include <signal.h>
 #include <sys/proc.h>
 #include <sys/proc_info.h>
 
 #include "runtime/held_process.h"
-#include "runtime/os_error.h"
 #include "runtime/platform.h"
 
 // macOS has no process descriptors: a process is pinned by its start time, checked before each
@@ -41,17 +38,7 @@ bool HeldProcess::still_held() {
   return info && start_time_of(*info) == start_time_;
 }
 
-Result<void> HeldProcess::signal(int signal_number) {
-  if (!still_held()) return Error{os_error_text(ESRCH)};
-  if (::kill(pid_, signal_number) != 0) return Error{os_error_text(errno)};
-  return {};
-}
-
-Result<void> HeldProcess::signal_group(int signal_number) {
-  if (!still_held()) return Error{os_error_text(ESRCH)};
-  if (::kill(-pid_, signal_number) != 0) return Error{os_error_text(errno)};
-  return {};
-}
+Result<void> HeldProcess::signal(int signal_number) { return signal_by_id(pid_, signal_number); }
 
 bool HeldProcess::has_ended() {
   auto info = read_info(pid_);

@@ -84,16 +84,7 @@ Result<void> HeldProcess::signal(int signal_number) {
     if (send_through_descriptor(descriptor_, signal_number) == 0) return {};
     return Error{os_error_text(errno)};
   }
-  // Checked just before the signal: the id could pass to another process only in between.
-  if (!still_held()) return Error{os_error_text(ESRCH)};
-  if (::kill(pid_, signal_number) != 0) return Error{os_error_text(errno)};
-  return {};
-}
-
-Result<void> HeldProcess::signal_group(int signal_number) {
-  if (!still_held()) return Error{os_error_text(ESRCH)};
-  if (::kill(-pid_, signal_number) != 0) return Error{os_error_text(errno)};
-  return {};
+  return signal_by_id(pid_, signal_number);
 }
 
 bool HeldProcess::has_ended() {
