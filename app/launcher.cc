@@ -27,6 +27,7 @@
 #include "runtime/gateway_state.h"
 #include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
+#include "runtime/process_ending.h"
 #include "runtime/url_opener.h"
 
 namespace kova {
@@ -37,6 +38,11 @@ constexpr std::string_view kPageLostText =
     "Close this window and start Kova again. If this keeps happening, see "
     "\u201cTroubleshooting\u201d in the Kova README: in a container, for example, WebKit\u2019s "
     "web sandbox may be unable to start.";
+
+// How long the way out waits for endings of our gateway under way: their own bound (the grace,
+// then the kill wait), and a moment to collect what they ended.
+constexpr std::chrono::milliseconds kEndingsAtExit =
+    kStopGrace + kKillWait + std::chrono::milliseconds(500);
 
 int start_up_failed(const std::string& reason) {
   std::fprintf(stderr, "error while running Kova launcher: %s\n", reason.c_str());
@@ -83,10 +89,14 @@ void open_asked_desk(const HandlerFor& handler_for, SerialWorker& worker, Shell&
 
 // Whichever way the launcher ends (the window closed, Ctrl+Q, a signal the shell turned into a
 // quit, the display gone), an install still running ends with it: it would run on without its
-// deadline, beside the next launcher's. A command still on the worker is otherwise abandoned, and
-// a gateway we started keeps running, its handle released with the process.
-[[noreturn]] void leave(int ending_signal, int status) {
+// deadline, beside the next launcher's. An ending of our gateway under way (a Stop, one in the
+// background) is finished, the window already gone: abandoned, a gateway deaf to SIGTERM would
+// never get the SIGKILL it is owed, and no later launcher could end it. A command still on the
+// worker is otherwise abandoned, and a gateway we started keeps running, its handle released with
+// the process.
+[[noreturn]] void leave(EndingsInFlight& endings, int ending_signal, int status) {
   end_installs_in_flight();
+  (void)endings.wait_within(system_clock(), kEndingsAtExit);
   std::fflush(nullptr);
   // Ended by a signal, the launcher ends by it still, so that whoever sent it (a shell that
   // stops its script on an interrupt, say) sees it taken.
@@ -179,11 +189,11 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   int ending_signal = 0;
   options.on_ending_signal = [&ending_signal](int signal_number) { ending_signal = signal_number; };
   // GTK would exit with status 1 here, leaving an install running.
-  options.on_display_lost = [] { leave(0, 1); };
+  options.on_display_lost = [&state] { leave(state.endings(), 0, 1); };
 
   auto shown = shell.run(argc, argv, options);
   if (!shown) return start_up_failed(shown.error());
-  leave(ending_signal, 0);
+  leave(state.endings(), ending_signal, 0);
 }
 
 }  // namespace

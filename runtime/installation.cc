@@ -16,6 +16,7 @@
 #include "runtime/lookup.h"
 #include "runtime/os_error.h"
 #include "runtime/process.h"
+#include "runtime/process_ending.h"
 
 namespace kova {
 namespace {
@@ -72,7 +73,7 @@ Result<std::optional<ExitStatus>> run_within(const Command& command, const Envir
     return !has_ended.ok() || has_ended.value();
   });
   if (!ended || poll_error) {
-    (void)end_group(child, clock);
+    (void)end_group_and_wait(child, clock);
     in_flight.finish();
     (void)child.try_wait();
     if (poll_error) return Error{*poll_error};

@@ -1,18 +1,18 @@
 #include "runtime/installs_in_flight.h"
 
-#include <errno.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "runtime/held_process.h"
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
+#include "runtime/process_ending.h"
 
 namespace kova {
 namespace {
@@ -34,8 +34,12 @@ constexpr std::string_view kWatcherScript =
     "kill -s 0 -- \"-$1\" 2>/dev/null && kill -s KILL -- \"-$1\" 2>/dev/null; "
     "[ -z \"$2\" ] || rm -f -- \"$2\"";
 
+// The run's own thread owns its leader and collects it only after finish(), which waits for the
+// record's lock: until then neither the leader's id nor its group's can pass to another process.
+// The record holds the leader apart from that thread's Child, so looking at it never takes the
+// owner's status.
 struct Run {
-  pid_t group_leader;
+  std::optional<HeldProcess> group_leader;
   std::string temp_file;
   Child watcher;
   int watcher_pipe;  // the launcher's end; -1 once the watcher is dismissed
@@ -59,7 +63,6 @@ Registry& registry() {
 // After SIGKILL a process goes in a moment, unless the kernel holds it; the file is removed once
 // nothing of the run can write it again.
 constexpr milliseconds kExitKillWait{500};
-constexpr milliseconds kEndPollInterval{50};
 
 // The watcher runs /bin/sh rather than the `sh` along PATH: uv's own runs need no PATH, and a
 // PATH that has no shell must not leave a run unwatched.
@@ -94,46 +97,6 @@ void dismiss_watcher(Run& run) {
   run.watcher_pipe = -1;
 }
 
-// The run's own thread owns its leader and collects it only after finish(), which waits for the
-// record's lock: until then neither the leader's id nor its group's can pass to another process,
-// so both are signalled by id, the leader too in case it left its group. Looked at, the leader is
-// never collected: its status stays for its owner.
-enum class Leader { kRunning, kEnded, kCollectedElsewhere };
-
-Leader look_at(pid_t leader) {
-  siginfo_t info{};
-  int rc;
-  do {
-    rc = waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT);
-  } while (rc < 0 && errno == EINTR);
-  // Collected behind our back (SIGCHLD set to be ignored does that): its id may be another's.
-  if (rc < 0 && errno == ECHILD) return Leader::kCollectedElsewhere;
-  return rc == 0 && info.si_pid == 0 ? Leader::kRunning : Leader::kEnded;
-}
-
-void signal_run(pid_t leader, int signal_number) {
-  if (look_at(leader) == Leader::kCollectedElsewhere) return;
-  (void)::kill(-leader, signal_number);
-  (void)::kill(leader, signal_number);
-}
-
-bool nothing_left_of(pid_t leader) {
-  if (look_at(leader) == Leader::kRunning) return false;
-  auto members = group_has_live_members(leader);
-  return !members.ok() || !members.value();
-}
-
-void end_run(pid_t leader, Clock& clock, milliseconds grace) {
-  const auto ended = [leader] { return nothing_left_of(leader); };
-  signal_run(leader, SIGTERM);
-  signal_run(leader, SIGCONT);
-  (void)poll_until(clock, grace, kEndPollInterval, ended);
-  // Also once the leader has ended: a helper stuck past the wait, or a group that could not be
-  // listed.
-  signal_run(leader, SIGKILL);
-  (void)poll_until(clock, kExitKillWait, kEndPollInterval, ended);
-}
-
 }  // namespace
 
 Result<std::unique_ptr<InstallInFlight>> InstallInFlight::start(const Command& command,
@@ -149,11 +112,11 @@ Result<std::unique_ptr<InstallInFlight>> InstallInFlight::start(const Command& c
   if (!child) return Error{child.error()};
   auto watcher = start_watcher(child->pid(), temp_file, env);
   if (!watcher) {
-    (void)end_child(*child, clock, kInstallExitGrace);
+    (void)end_group_and_collect(*child, clock, kInstallExitGrace);
     return Error{watcher.error()};
   }
   const unsigned long id = ++runs.last_id;
-  runs.runs.emplace(id, Run{child->pid(), std::move(temp_file), std::move(watcher->first),
+  runs.runs.emplace(id, Run{HeldProcess::hold(child->pid()), std::move(temp_file), std::move(watcher->first),
                             watcher->second});
   return std::unique_ptr<InstallInFlight>(new InstallInFlight(std::move(*child), id));
 }
@@ -175,7 +138,7 @@ void end_installs_in_flight(Clock& clock, milliseconds grace) {
   runs.ending = true;
   // Commands run one at a time, so there is one run at most.
   for (auto& [id, run] : runs.runs) {
-    end_run(run.group_leader, clock, grace);
+    if (run.group_leader) (void)end_held_group_and_wait(*run.group_leader, clock, grace, kExitKillWait);
     if (!run.temp_file.empty()) unlink(run.temp_file.c_str());
     dismiss_watcher(run);
   }

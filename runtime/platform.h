@@ -43,8 +43,7 @@ std::vector<pid_t> port_listener_pids(std::uint16_t port);
 /// The process's short name as the system keeps it (what ps shows), empty when it cannot be read.
 std::string process_name(pid_t pid);
 
-/// The process's arguments joined by single blanks, as pkill -f matches them; empty when they
-/// cannot be read.
-std::string process_command_line(pid_t pid);
+/// The process's arguments, argv[0] first; empty when they cannot be read.
+std::vector<std::string> process_arguments(pid_t pid);
 
 }  // namespace kova

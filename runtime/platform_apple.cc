@@ -151,29 +151,28 @@ std::string process_name(pid_t pid) {
 
 // KERN_PROCARGS2 gives the argument count, the executable's path, padding, then the arguments,
 // each ended by a NUL.
-std::string process_command_line(pid_t pid) {
+std::vector<std::string> process_arguments(pid_t pid) {
   int argument_max = 0;
   size_t size = sizeof argument_max;
   int max_query[2] = {CTL_KERN, KERN_ARGMAX};
-  if (sysctl(max_query, 2, &argument_max, &size, nullptr, 0) != 0 || argument_max <= 0) return "";
+  if (sysctl(max_query, 2, &argument_max, &size, nullptr, 0) != 0 || argument_max <= 0) return {};
   std::vector<char> buffer(static_cast<size_t>(argument_max));
   size = buffer.size();
   int query[3] = {CTL_KERN, KERN_PROCARGS2, pid};
-  if (sysctl(query, 3, buffer.data(), &size, nullptr, 0) != 0 || size < sizeof(int)) return "";
+  if (sysctl(query, 3, buffer.data(), &size, nullptr, 0) != 0 || size < sizeof(int)) return {};
   int count = 0;
   std::memcpy(&count, buffer.data(), sizeof count);
   size_t at = sizeof count;
   while (at < size && buffer[at] != '\0') ++at;  // the executable's path
   while (at < size && buffer[at] == '\0') ++at;
-  std::string line;
+  std::vector<std::string> arguments;
   for (int i = 0; i < count && at < size; ++i) {
     size_t end = at;
     while (end < size && buffer[end] != '\0') ++end;
-    if (!line.empty()) line += ' ';
-    line.append(buffer.data() + at, end - at);
+    arguments.emplace_back(buffer.data() + at, end - at);
     at = end + 1;
   }
-  return line;
+  return arguments;
 }
 
 }  // namespace kova

@@ -101,7 +101,7 @@ Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env, 
   // The versions are listed while the gateway runs, so that it is down for the upgrade alone.
   const auto before = installed_version(*uv, env, clock);
   // The gateway imports kova's code as it runs: it goes before the code under it changes.
-  state.wait_for_endings();
+  state.endings().wait();
   const bool was_online = gateway_online();
   if (was_online) {
     progress(kStoppingProgress);

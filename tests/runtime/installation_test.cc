@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/installation.h"
+#include "runtime/process_ending.h"
 #include "tests/support/test_support.h"
 
 namespace kova {
