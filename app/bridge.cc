@@ -119,10 +119,12 @@ std::optional<Answer> Bridge::refusal(std::string_view message, nlohmann::json& 
   return std::nullopt;
 }
 
-Answer Bridge::answer(std::string_view message) const {
+Answer Bridge::answer(std::string_view message) const { return answer(message, handler_); }
+
+Answer Bridge::answer(std::string_view message, const Handler& handler) const {
   nlohmann::json request;
   if (auto refused = refusal(message, request)) return *refused;
-  return handler_(message);
+  return handler(message);
 }
 
 std::string Bridge::command_of(std::string_view message) const {

@@ -43,6 +43,9 @@ class Bridge {
   /// messages and those without this launch's secret, without running anything; otherwise the
   /// handler's answer.
   Answer answer(std::string_view message) const;
+  /// The same checks, then `handler`'s answer in place of the bridge's own: for a command that
+  /// brings something of its own to run with (its environment).
+  Answer answer(std::string_view message, const Handler& handler) const;
 
   /// The command a message names, if it passes the checks answer() makes; empty otherwise. Cheap
   /// enough for the window's thread, which needs to know before the worker runs it.

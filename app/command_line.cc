@@ -13,6 +13,7 @@ std::string usage() {
          "\n"
          "  --desk=terminal  open the trading desk (also --desk=trade)\n"
          "  --desk=control   open the control desk\n"
+         "  --update         update kova through uv: stop the gateway, upgrade, start it again\n"
          "  --automation     let WebKitWebDriver drive the window\n"
          "  --version        print the version and exit\n"
          "  --help           print this help and exit\n"
@@ -35,6 +36,18 @@ std::optional<std::string> desk_named(std::string_view name) {
 
 }  // namespace
 
+std::optional<CommandLineExit> refuse_empty_display(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    const bool empty =
+        arg == "--display=" || (arg == "--display" && (i + 1 == argc || !*argv[i + 1]));
+    if (empty) return bad_usage("--display needs the name of a display, such as :0");
+    if (arg == "--display") ++i;  // its value, whatever it looks like
+  }
+  return std::nullopt;
+}
+
 std::variant<LaunchOptions, CommandLineExit> parse_command_line(
     int argc, const char* const* argv, std::span<const std::string_view> extra_prefixes) {
   LaunchOptions options;
@@ -44,6 +57,10 @@ std::variant<LaunchOptions, CommandLineExit> parse_command_line(
     if (arg == "--help") return CommandLineExit{0, usage()};
     if (arg == "--automation") {
       options.automation = true;
+      continue;
+    }
+    if (arg == "--update") {
+      options.update = true;
       continue;
     }
     if (arg.starts_with(kDeskPrefix)) {

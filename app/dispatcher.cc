@@ -42,7 +42,11 @@ Dispatcher::Dispatcher(GatewayState& state, const Environment& env, Clock& clock
 
 // Only open_desk reads its arguments; the others ignore whatever the page sends.
 std::optional<Answer> Dispatcher::dispatch(std::string_view command, const nlohmann::json& args) {
-  if (command == "get_status") return Answer::success(to_json(get_status(state_, env_)));
+  if (command == "get_status") {
+    // Gateway control, not the report, lets go of a gateway that has ended by itself.
+    (void)collect_ended_gateway(state_, clock_);
+    return Answer::success(to_json(get_status(state_, env_)));
+  }
   if (command == "ensure_runtime") return from_result(ensure_runtime(env_));
   if (command == "start_gateway") return from_result(start_gateway(state_, env_, clock_));
   if (command == "stop_gateway") return from_result(stop_gateway(state_, env_, clock_));

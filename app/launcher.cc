@@ -1,5 +1,6 @@
 #include "app/launcher.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "app/access_policy.h"
 #include "app/command_line.h"
 #include "app/dispatcher.h"
+#include "app/host_action.h"
 #include "app/page_recovery.h"
 #include "app/serial_worker.h"
 #include "app/shell.h"
@@ -25,6 +27,7 @@
 #include "runtime/gateway_state.h"
 #include "runtime/installs_in_flight.h"
 #include "runtime/os_error.h"
+#include "runtime/process_ending.h"
 #include "runtime/url_opener.h"
 
 namespace kova {
@@ -36,35 +39,45 @@ constexpr std::string_view kPageLostText =
     "\u201cTroubleshooting\u201d in the Kova README: in a container, for example, WebKit\u2019s "
     "web sandbox may be unable to start.";
 
+// How long the way out waits for endings of our gateway under way: their own bound (the grace,
+// then the kill wait), and a moment to collect what they ended.
+constexpr std::chrono::milliseconds kEndingsAtExit =
+    kStopGrace + kKillWait + std::chrono::milliseconds(500);
+
 int start_up_failed(const std::string& reason) {
   std::fprintf(stderr, "error while running Kova launcher: %s\n", reason.c_str());
   return 101;
 }
 
+// The command handler for commands that run with `env`: the dispatcher, behind a test build's
+// own commands.
+using HandlerFor = std::function<Bridge::Handler(const Environment& env)>;
+
 // A desktop that prevents focus stealing lets a program come forward only with a token from the
-// user's request. The default handler gets the one that came with the command it runs (on X11
-// the startup-notification id, on Wayland the xdg-activation token, under both names, as GLib
-// passes them), and the commands after it none.
-void hand_token_to_children(LayeredEnvironment& env, const std::string& token) {
-  env.clear();
-  if (token.empty()) return;
+// user's request. The command that came with one runs with it over the launcher's environment (on
+// X11 the startup-notification id, on Wayland the xdg-activation token, under both names, as GLib
+// passes them), so that the default handler it starts gets it; no other command sees it.
+LayeredEnvironment with_token(const std::string& token) {
+  LayeredEnvironment env(system_environment());
+  if (token.empty()) return env;
   env.put("XDG_ACTIVATION_TOKEN", token);
   env.put("DESKTOP_STARTUP_ID", token);
+  return env;
 }
 
 // A desk asked for from outside the page (the desktop entry's actions) takes the page's own road:
 // open_desk through the command handler, on the worker, behind whatever runs there. Only a
 // refusal needs the user: the window comes forward, with the request's token, and the sentence
 // in its status line.
-void open_asked_desk(const Bridge::Handler& handler, SerialWorker& worker, Shell& shell,
-                     LayeredEnvironment& children, std::string desk, std::string token) {
+void open_asked_desk(const HandlerFor& handler_for, SerialWorker& worker, Shell& shell,
+                     std::string desk, std::string token) {
   std::string request =
       nlohmann::json{{"command", "open_desk"}, {"args", {{"which", std::move(desk)}}}}.dump(
           -1, ' ', false, nlohmann::json::error_handler_t::replace);
   worker.submit(
-      [&handler, &children, request = std::move(request), token] {
-        hand_token_to_children(children, token);
-        return handler(request);
+      [&handler_for, request = std::move(request), token] {
+        const LayeredEnvironment env = with_token(token);
+        return handler_for(env)(request);
       },
       [&shell, token](Answer answer) {
         if (answer.ok) return;
@@ -74,20 +87,46 @@ void open_asked_desk(const Bridge::Handler& handler, SerialWorker& worker, Shell
       });
 }
 
+// Whichever way the launcher ends (the window closed, Ctrl+Q, a signal the shell turned into a
+// quit, the display gone), an install still running ends with it: it would run on without its
+// deadline, beside the next launcher's. An ending of our gateway under way (a Stop, one in the
+// background) is finished, the window already gone: abandoned, a gateway deaf to SIGTERM would
+// never get the SIGKILL it is owed, and no later launcher could end it. A command still on the
+// worker is otherwise abandoned, and a gateway we started keeps running, its handle released with
+// the process.
+[[noreturn]] void leave(EndingsInFlight& endings, int ending_signal, int status) {
+  end_installs_in_flight();
+  (void)endings.wait_within(system_clock(), kEndingsAtExit);
+  std::fflush(nullptr);
+  // Ended by a signal, the launcher ends by it still, so that whoever sent it (a shell that
+  // stops its script on an interrupt, say) sees it taken.
+  if (ending_signal) {
+    // SIGQUIT's own end writes a core file: of a launcher that has already quit in good order,
+    // it would show nothing.
+    if (ending_signal == SIGQUIT) {
+      const struct rlimit no_core {};
+      setrlimit(RLIMIT_CORE, &no_core);
+    }
+    std::signal(ending_signal, SIG_DFL);
+    std::raise(ending_signal);
+  }
+  _exit(status);
+}
+
 int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell,
                  const LaunchOptions& launch) {
   GatewayState state;
-  // Commands see the launcher's environment, with a desk's activation token over it while
-  // that desk opens.
-  LayeredEnvironment children(system_environment());
-  Dispatcher dispatcher(state, children);
+  const HandlerFor handler_for = [&state, &build](const Environment& env) -> Bridge::Handler {
+    Bridge::Handler handler = [dispatcher = Dispatcher(state, env)](
+                                  std::string_view request) mutable {
+      return dispatcher.handle(request);
+    };
+    return build.wrap_handler ? build.wrap_handler(std::move(handler)) : handler;
+  };
   auto secret = random_secret();
   if (!secret) return start_up_failed("no random source for the bridge: " + secret.error());
-  Bridge::Handler handler = [&dispatcher](std::string_view request) {
-    return dispatcher.handle(request);
-  };
-  if (build.wrap_handler) handler = build.wrap_handler(std::move(handler));
-  const Bridge bridge(*secret, handler);
+  // A command without a token of its own runs with the launcher's environment as it is.
+  const Bridge bridge(*secret, handler_for(system_environment()));
   // Commands run here, not on the window's thread, so a 45 s start never freezes the window.
   std::optional<SerialWorker> commands;
   try {
@@ -105,11 +144,18 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   options.injected_script = bridge.injected_script();
   options.launch = launch;
   options.alone = build.alone;
-  options.on_desk_asked = [&handler, &worker, &shell, &children](std::string desk,
-                                                                  std::string token) {
-    open_asked_desk(handler, worker, shell, children, std::move(desk), std::move(token));
+  options.on_desk_asked = [&handler_for, &worker, &shell](std::string desk, std::string token) {
+    open_asked_desk(handler_for, worker, shell, std::move(desk), std::move(token));
   };
-  options.on_message = [&bridge, &worker, &shell, &children](
+  // An update asked for from the desktop: the window comes forward at once, with the request's
+  // token, since the update takes a while and the window is where it shows.
+  options.on_update_asked = [&worker, &shell, &state](std::string token) {
+    shell.present(token);
+    run_asked_update(worker, shell, [&state](const UpdateProgress& progress) {
+      return update_kova(state, system_environment(), system_clock(), progress);
+    });
+  };
+  options.on_message = [&bridge, &handler_for, &worker, &shell](
                            std::string message, std::string page_uri,
                            std::function<void(std::string)> reply) {
     if (!is_page_address(page_uri)) {
@@ -120,9 +166,10 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
     // waits on the worker behind a long command.
     std::string token = bridge.command_of(message) == "open_desk" ? shell.launch_token() : "";
     worker.submit(
-        [&bridge, &children, message = std::move(message), token = std::move(token)] {
-          hand_token_to_children(children, token);
-          return bridge.answer(message);
+        [&bridge, &handler_for, message = std::move(message), token = std::move(token)] {
+          if (token.empty()) return bridge.answer(message);
+          const LayeredEnvironment env = with_token(token);
+          return bridge.answer(message, handler_for(env));
         },
         [reply = std::move(reply)](Answer answer) { reply(reply_text(answer)); });
   };
@@ -140,22 +187,12 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   options.page_lost_text = std::string(kPageLostText);
   int ending_signal = 0;
   options.on_ending_signal = [&ending_signal](int signal_number) { ending_signal = signal_number; };
+  // GTK would exit with status 1 here, leaving an install running.
+  options.on_display_lost = [&state] { leave(state.endings(), 0, 1); };
 
   auto shown = shell.run(argc, argv, options);
   if (!shown) return start_up_failed(shown.error());
-  // Whichever way the launcher ends (the window closed, Ctrl+Q, a signal the shell turned into a
-  // quit), an install still running ends with it: it would run on without its deadline, beside
-  // the next launcher's. A command still on the worker is otherwise abandoned, and a gateway we
-  // started keeps running, its handle released with the process.
-  end_installs_in_flight();
-  std::fflush(nullptr);
-  // Ended by a signal, the launcher ends by it still, so that whoever sent it (a shell that
-  // stops its script on an interrupt, say) sees it taken.
-  if (ending_signal) {
-    std::signal(ending_signal, SIG_DFL);
-    std::raise(ending_signal);
-  }
-  _exit(0);
+  leave(state.endings(), ending_signal, 0);
 }
 
 }  // namespace
@@ -166,9 +203,12 @@ int run(int argc, char** argv, const LauncherBuild& build) {
     Shell& shell = build.shell ? *build.shell : platform_shell();
     // The toolkit's options go first; ours are answered before anything else, so that
     // --version and --help work with no display.
+    auto empty_display = refuse_empty_display(argc, argv);
     shell.take_options(argc, argv);
     auto parsed = parse_command_line(argc, argv, build.extra_option_prefixes);
-    if (const auto* answered = std::get_if<CommandLineExit>(&parsed)) {
+    const auto* answered = std::get_if<CommandLineExit>(&parsed);
+    if (!answered && empty_display) answered = &*empty_display;
+    if (answered) {
       std::fputs(answered->text.c_str(), answered->status == 0 ? stdout : stderr);
       return answered->status;
     }

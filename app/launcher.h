@@ -32,12 +32,13 @@ struct LauncherBuild {
 };
 
 /// Reads the command line, then builds the application and runs its window. --version and
-/// --help print and return 0, bad usage prints one line and returns 2, all before any display
-/// is opened. After a normal quit it ends the installs in flight (end_installs_in_flight), then
-/// the process with status 0, and does not return: a command still running on the worker is
-/// abandoned, not waited for. A quit brought by SIGTERM, SIGHUP or SIGINT ends the same way and
-/// then by that signal. Returns 101 after a start-up failure, reported in one line on standard
-/// error.
+/// --help print and return 0, bad usage (an empty --display among it) prints one line and
+/// returns 2, all before any display is opened. After a normal quit it ends the installs in
+/// flight (end_installs_in_flight), then the process with status 0, and does not return: a
+/// command still running on the worker is abandoned, not waited for. A quit brought by SIGTERM,
+/// SIGHUP, SIGINT or SIGQUIT ends the same way and then by that signal; the display lost ends
+/// the same way with status 1. Returns 101 after a start-up failure, reported in one line on
+/// standard error.
 int run(int argc, char** argv, const LauncherBuild& build = {});
 
 }  // namespace kova

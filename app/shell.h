@@ -31,6 +31,9 @@ struct ShellOptions {
   /// activation token that came with a later start's request (empty when none did). Called on
   /// the UI thread; the window is not brought forward for it.
   std::function<void(std::string desk, std::string activation_token)> on_desk_asked;
+  /// An update was asked for, by this start or by a later one in the same session, with the
+  /// activation token as for on_desk_asked. Called on the UI thread.
+  std::function<void(std::string activation_token)> on_update_asked;
   /// Sent as the Content-Security-Policy header of every response for the page; empty sends none.
   std::string content_policy;
   /// A message the page posted to the bridge, with the address of the top-level page that was
@@ -44,9 +47,13 @@ struct ShellOptions {
   /// the window instead of the page, for the rest of the run.
   std::function<bool()> on_page_ended;
   std::string page_lost_text;
-  /// SIGTERM, SIGHUP or SIGINT reached the launcher; the shell then quits as its keys do, and
-  /// run() returns. Called on the UI thread.
+  /// SIGTERM, SIGHUP, SIGINT or SIGQUIT reached the launcher; the shell then quits as its keys
+  /// do, and run() returns. Called on the UI thread. A signal that was ignored when the process
+  /// started is left ignored.
   std::function<void(int signal_number)> on_ending_signal;
+  /// The connection to the display broke, and the window with it: run() cannot return, so this
+  /// must end the process. Called on the UI thread, from inside the toolkit.
+  std::function<void()> on_display_lost;
 };
 
 /// The window shell as the launcher sees it: the toolkit's event loop, its one window, and what
@@ -75,6 +82,16 @@ class Shell {
   /// page has loaded: held while it loads, is loaded again or its web process restarts. UI
   /// thread only; dropped while there is no window or no page (given up) to show it.
   virtual void notify(std::string text) = 0;
+
+  /// Shows the page that an action of the launcher's own runs, at the step `progress` names
+  /// (action_running_script): it looks busy until end_action. A page that loads again meanwhile
+  /// is shown it once loaded. UI thread only; nothing while there is no window.
+  virtual void show_action(std::string progress) = 0;
+
+  /// Ends that action in the page with its sentence and the status record after it ("null" when
+  /// nothing changed; action_ended_script), held while the page loads, as a notice is. UI thread
+  /// only; dropped while there is no window or no page.
+  virtual void end_action(std::string sentence, std::string status_json) = 0;
 
   /// A token from the desktop for a program started now, on the user's last press in the
   /// window, so that it may come forward (a startup-notification id on X11, an xdg-activation

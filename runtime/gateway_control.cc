@@ -8,6 +8,7 @@
 #include "runtime/health_probe.h"
 #include "runtime/installation.h"
 #include "runtime/lookup.h"
+#include "runtime/process_ending.h"
 
 namespace kova {
 namespace {
@@ -23,9 +24,11 @@ constexpr milliseconds kOutsidePollInterval{100};
 constexpr std::string_view kLockError = "Internal lock error";
 
 // The outcome is deliberately dropped: the handle goes either way, and a child that cannot be
-// signalled or waited for is nothing the user can act on.
-void end_recorded_child(std::optional<Child>& slot, Clock& clock) {
-  (void)end_child(*slot, clock);
+// signalled or waited for is nothing the user can act on. Counted, so that the launcher's way out
+// finishes it rather than leave a gateway deaf to SIGTERM running.
+void end_recorded_child(GatewayState& state, std::optional<Child>& slot, Clock& clock) {
+  auto counted = state.endings().count();
+  (void)end_group_and_collect(*slot, clock);
   slot.reset();
 }
 
@@ -43,8 +46,9 @@ LauncherStatus already_online(GatewayState& state, const Environment& env) {
 // The first process has ended during the start-up wait: whatever it left in its group (a worker
 // still starting, or already serving) goes too, before the user is told, so that Start works
 // again at once.
-std::string end_exited_gateway(Child& child, Clock& clock) {
-  if (auto status = end_child(child, clock)) return status->text();
+std::string end_exited_gateway(GatewayState& state, Child& child, Clock& clock) {
+  auto counted = state.endings().count();
+  if (auto status = end_group_and_collect(child, clock)) return status->text();
   auto status = child.try_wait();
   return status.ok() && status.value() ? status.value()->text() : status.error();
 }
@@ -53,10 +57,11 @@ std::string end_exited_gateway(Child& child, Clock& clock) {
 
 Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env, Clock& clock,
                                      const GatewaySpawner& spawner,
-                                     const PortListenerLookup& port_listeners) {
-  // A gateway a status poll found ended may still be ending: its workers would answer the probe
-  // now, or hold the port against the new gateway.
-  state.wait_for_endings();
+                                     const PortListenerLookup& port_listeners,
+                                     const Patience& patience) {
+  // A gateway found ended may still be ending: its workers would answer the probe now, or hold the
+  // port against the new gateway.
+  state.endings().wait();
   if (gateway_online()) return already_online(state, env);
 
   if (auto uv = install_uv(env); !uv) return Error{uv.error()};
@@ -67,9 +72,12 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
   {
     auto lock = state.lock();
     if (lock.poisoned()) return Error{std::string(kLockError)};
-    if (lock.slot()) end_recorded_child(lock.slot(), clock);
+    if (lock.slot()) end_recorded_child(state, lock.slot(), clock);
   }
-  if (auto port = free_gateway_port(clock, port_listeners); !port) return Error{port.error()};
+  auto port = free_gateway_port(clock, port_listeners, patience);
+  if (!port) return Error{port.error()};
+  // A gateway that answers more slowly than the first probe waits for is left alone.
+  if (*port == PortState::kGatewayOnline) return already_online(state, env);
 
   Command command{*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}};
   command.in = command.out = command.err = Stream::kNull;
@@ -102,7 +110,7 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
       if (slot) {
         auto ended = slot->has_ended();
         if (ended.ok() && ended.value()) {
-          std::string text = end_exited_gateway(*slot, clock);
+          std::string text = end_exited_gateway(state, *slot, clock);
           slot.reset();
           return Error{"Gateway exited early (" + text + "). Try Start again."};
         }
@@ -115,12 +123,13 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
 Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env, Clock& clock) {
   auto lock = state.lock();
   if (lock.poisoned()) return Error{std::string(kLockError)};
-  // What a status poll began to end is waited for, so that the answer below is about what remains.
-  state.wait_for_endings();
+  // What was left to end in the background is waited for, so that the answer below is about what
+  // remains.
+  state.endings().wait();
 
   std::optional<Child> child = std::exchange(lock.slot(), std::nullopt);
   if (child) {
-    end_recorded_child(child, clock);
+    end_recorded_child(state, child, clock);
   } else if (gateway_online()) {
     // Started outside the launcher: only its command line identifies it. Both patterns always
     // run, and how pkill fares is not looked at; the probes below tell the user what happened.
@@ -129,8 +138,7 @@ Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env,
     }
     // pkill's SIGTERM lets the gateway finish its work first; it gets the same grace as our own,
     // but no SIGKILL after it: the process is not ours.
-    const auto until = clock.now() + kStopGrace;
-    while (gateway_online() && clock.now() < until) clock.sleep_for(kOutsidePollInterval);
+    (void)poll_until(clock, kStopGrace, kOutsidePollInterval, [] { return !gateway_online(); });
   }
 
   clock.sleep_for(kStopPause);
@@ -142,6 +150,18 @@ Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env,
   status.uv_installed = uv_bin(env).has_value();
   status.message = status.online ? "Still online (started outside Kova)" : std::string(kMessageOffline);
   return status;
+}
+
+bool collect_ended_gateway(GatewayState& state, Clock& clock) {
+  auto lock = state.lock();
+  if (lock.poisoned() || !lock.slot()) return false;
+  auto ended = lock.slot()->has_ended();
+  if (!ended.ok() || !ended.value()) return false;
+  // Its workers may still serve the port: the group is ours to end, but not while the caller
+  // waits.
+  state.endings().end_in_background(std::move(*lock.slot()), clock);
+  lock.slot().reset();
+  return true;
 }
 
 }  // namespace kova

@@ -3,82 +3,109 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "runtime/components.h"
-#include "runtime/process.h"
+#include "runtime/health_probe.h"
+#include "runtime/held_process.h"
+#include "runtime/process_ending.h"
 
 namespace kova {
 namespace {
 
-constexpr std::chrono::milliseconds kPortPollInterval{50};
+// One process found listening on the port, held from the moment it was found, with what it ran
+// then: whatever later takes its id is never mistaken for it.
+struct Holder {
+  HeldProcess process;
+  std::string name;
+  bool gateway = false;
+  // The leader of the holder's group, when that runs a kova gateway (a worker that a gateway
+  // forked, as Python's multiprocessing does) and the group is not the launcher's.
+  std::optional<HeldProcess> gateway_group;
+};
 
-bool runs_a_gateway(pid_t pid) {
-  const std::string line = process_command_line(pid);
-  return std::any_of(components::kGatewayPatterns.begin(), components::kGatewayPatterns.end(),
-                     [&](std::string_view pattern) { return line.find(pattern) != std::string::npos; });
-}
-
-// The group whose leader is a gateway: the holder's own, or the one its gateway started it in
-// (a worker that another program runs, as Python's multiprocessing does). Never the launcher's.
-pid_t gateway_group_of(pid_t pid) {
+std::optional<Holder> find_holder(pid_t pid) {
+  auto held = HeldProcess::hold(pid);
+  if (!held) return std::nullopt;
+  Holder holder{std::move(*held), {}, false, {}};
+  holder.name = holder.process.name();
+  holder.gateway = is_kova_gateway(holder.process.arguments());
   pid_t group = getpgid(pid);
-  if (group <= 1 || group == getpgrp() || !runs_a_gateway(group)) return 0;
-  return group;
+  if (group > 1 && group != getpgrp()) {
+    auto leader = HeldProcess::hold(group);
+    if (leader && is_kova_gateway(leader->arguments())) holder.gateway_group = std::move(leader);
+  }
+  return holder;
 }
 
-std::string in_use_sentence(pid_t holder) {
-  const std::string port = std::to_string(components::kGatewayPort);
-  const std::string name = holder > 0 ? process_name(holder) : std::string();
-  if (name.empty()) return "Port " + port + " is in use by another program. Close it and try Start again.";
-  return "Port " + port + " is in use by another program (" + name + ", PID " +
-         std::to_string(holder) + "). Close it and try Start again.";
+const std::string& port_text() {
+  static const std::string text = std::to_string(components::kGatewayPort);
+  return text;
 }
 
-// A gateway left behind (by an earlier launcher, or from a terminal) that holds the port without
-// answering: hung, or stopped. It is not our child, so there is no status to wait for; it has
-// gone when the port is free and its group has nobody left.
-class OutsideGateway {
+std::string named(const Holder& holder) {
+  return holder.name + ", PID " + std::to_string(holder.process.pid());
+}
+
+std::string in_use_sentence(const Holder* holder) {
+  if (!holder || holder->name.empty()) {
+    return "Port " + port_text() + " is in use by another program. Close it and try Start again.";
+  }
+  return "Port " + port_text() + " is in use by another program (" + named(*holder) +
+         "). Close it and try Start again.";
+}
+
+std::string not_ready_sentence(const Holder& holder) {
+  return "Port " + port_text() + " is held by a Kova gateway that answers but is not ready (" +
+         named(holder) + "). Wait for it or end it, then try Start again.";
+}
+
+std::string stuck_sentence(const Holder& holder) {
+  const std::string pid = std::to_string(holder.process.pid());
+  return "Port " + port_text() + " is held by a Kova gateway that does not respond (" +
+         named(holder) + "). End it with kill -9 " + pid + " and try Start again.";
+}
+
+// Any complete HTTP answer within the patience; the port coming free ends the wait as well.
+std::optional<long> hear(Clock& clock, const Patience& patience) {
+  std::optional<long> answer;
+  const int pauses = std::max(patience.probes, 1) - 1;
+  (void)poll_until(clock, patience.pause * pauses, patience.pause, [&] {
+    answer = health_answer(patience.probe_limit);
+    return answer.has_value() || !port_taken(components::kGatewayPort);
+  });
+  return answer;
+}
+
+// Gateways started outside the launcher that hold the port without a word. Not our children:
+// they are asked to end, never killed. They have gone once the port is free and their gateways'
+// groups are empty.
+class StuckHolders : public EndingTarget {
  public:
-  OutsideGateway(std::vector<pid_t> holders, std::vector<pid_t> groups)
-      : holders_(std::move(holders)), groups_(std::move(groups)) {}
-
-  void end(Clock& clock) {
-    send(SIGTERM);
-    send(SIGCONT);
-    if (gone_within(clock, kStopGrace)) return;
-    send(SIGKILL);
-    (void)gone_within(clock, kKillWait);
+  explicit StuckHolders(std::vector<Holder>& holders) : holders_(holders) {}
+  void send(int signal_number) override {
+    for (auto& holder : holders_) {
+      if (holder.gateway_group) (void)holder.gateway_group->signal_group(signal_number);
+      (void)holder.process.signal(signal_number);
+    }
   }
-
- private:
-  void send(int signal_number) {
-    for (pid_t group : groups_) ::kill(-group, signal_number);
-    for (pid_t holder : holders_) ::kill(holder, signal_number);
-  }
-  bool gone() {
+  bool gone() override {
     if (port_taken(components::kGatewayPort)) return false;
-    return std::none_of(groups_.begin(), groups_.end(), [](pid_t group) {
-      auto live = group_has_live_members(group);
+    return std::none_of(holders_.begin(), holders_.end(), [](Holder& holder) {
+      if (!holder.gateway_group) return false;
+      auto live = group_has_live_members(holder.gateway_group->pid());
       return live.ok() && live.value();
     });
   }
-  bool gone_within(Clock& clock, std::chrono::milliseconds limit) {
-    const auto until = clock.now() + limit;
-    for (;;) {
-      if (gone()) return true;
-      if (clock.now() >= until) return false;
-      clock.sleep_for(kPortPollInterval);
-    }
-  }
+  bool ours() const override { return false; }
 
-  std::vector<pid_t> holders_;
-  std::vector<pid_t> groups_;
+ private:
+  std::vector<Holder>& holders_;
 };
 
 }  // namespace
@@ -99,19 +126,33 @@ bool port_taken(std::uint16_t port) {
   return taken;
 }
 
-Result<void> free_gateway_port(Clock& clock, const PortListenerLookup& listeners) {
-  if (!port_taken(components::kGatewayPort)) return {};
-  const std::vector<pid_t> holders = listeners(components::kGatewayPort);
-  // Held, but by nobody we may look at: another user's program.
-  if (holders.empty()) return Error{in_use_sentence(0)};
-  std::vector<pid_t> groups;
-  for (pid_t holder : holders) {
-    pid_t group = gateway_group_of(holder);
-    if (!group && !runs_a_gateway(holder)) return Error{in_use_sentence(holder)};
-    if (group && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+Result<PortState> free_gateway_port(Clock& clock, const PortListenerLookup& listeners,
+                                    const Patience& patience) {
+  if (!port_taken(components::kGatewayPort)) return PortState::kFree;
+  std::vector<Holder> holders;
+  for (pid_t pid : listeners(components::kGatewayPort)) {
+    if (auto holder = find_holder(pid)) holders.push_back(std::move(*holder));
   }
-  OutsideGateway(holders, std::move(groups)).end(clock);
-  return {};
+  // A stopped process cannot answer: there is nothing to wait for.
+  const bool all_stopped = !holders.empty() &&
+                           std::all_of(holders.begin(), holders.end(),
+                                       [](Holder& holder) { return holder.process.stopped(); });
+  const std::optional<long> answer = all_stopped ? std::nullopt : hear(clock, patience);
+  if (answer && *answer >= 200 && *answer <= 299) return PortState::kGatewayOnline;
+  if (!port_taken(components::kGatewayPort)) return PortState::kFree;
+  // Held, but by nobody we may look at: another user's program.
+  if (holders.empty()) return Error{in_use_sentence(nullptr)};
+  for (const auto& holder : holders) {
+    bool gateway = holder.gateway || holder.gateway_group;
+    if (!gateway) return Error{in_use_sentence(&holder)};
+    // Alive: degraded, or shutting down. Ending it could lose what it is saving.
+    if (answer) return Error{not_ready_sentence(holder)};
+  }
+  StuckHolders stuck(holders);
+  if (signal_and_wait_until_gone(stuck, clock) || !port_taken(components::kGatewayPort)) {
+    return PortState::kFree;
+  }
+  return Error{stuck_sentence(holders.front())};
 }
 
 }  // namespace kova

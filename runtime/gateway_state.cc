@@ -1,8 +1,5 @@
 #include "runtime/gateway_state.h"
 
-#include <system_error>
-#include <thread>
-
 namespace kova {
 
 GatewayState::Lock::Lock(GatewayState& state)
@@ -19,31 +16,6 @@ GatewayState::Lock::~Lock() {
 bool GatewayState::managed() {
   Lock guard = lock();
   return !guard.poisoned() && guard.slot().has_value();
-}
-
-void GatewayState::end_in_background(Child child, Clock& clock) {
-  {
-    std::lock_guard<std::mutex> guard(endings_->mutex);
-    ++endings_->running;
-  }
-  // Held apart from the thread's function, so that it is still ours when no thread can be had.
-  auto held = std::make_shared<Child>(std::move(child));
-  auto finish = [endings = endings_, held, &clock] {
-    (void)end_child(*held, clock);
-    std::lock_guard<std::mutex> guard(endings->mutex);
-    --endings->running;
-    endings->done.notify_all();
-  };
-  try {
-    std::thread(finish).detach();
-  } catch (const std::system_error&) {
-    finish();
-  }
-}
-
-void GatewayState::wait_for_endings() {
-  std::unique_lock<std::mutex> guard(endings_->mutex);
-  endings_->done.wait(guard, [&] { return endings_->running == 0; });
 }
 
 }  // namespace kova

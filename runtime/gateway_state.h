@@ -1,12 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <optional>
 
-#include "runtime/clock.h"
+#include "runtime/endings_in_flight.h"
 #include "runtime/process.h"
 
 namespace kova {
@@ -14,7 +12,7 @@ namespace kova {
 /// The record of the one gateway process the launcher started, under one lock. The lock carries a
 /// poisoned mark, set for good when a holder leaves by an exception. Dropping the state releases the
 /// child's handle only: the process keeps running. Besides the record, it keeps count of the
-/// gateways whose groups are being ended in the background.
+/// endings of our gateways under way.
 class GatewayState {
  public:
   /// Holds the lock for its lifetime and gives access to the child slot.
@@ -44,26 +42,14 @@ class GatewayState {
   /// Whether a child is held; a poisoned lock counts as none. Never fails.
   bool managed();
 
-  /// Ends what is left of a gateway taken out of the slot (end_child on `clock`) on a thread of its
-  /// own, so that a status poll never waits for the grace; ends it here should no thread be had.
-  /// `clock` must outlive the ending.
-  void end_in_background(Child child, Clock& clock = system_clock());
-  /// Blocks until every ending handed to end_in_background has finished. Each is bounded by the
-  /// grace and the kill wait.
-  void wait_for_endings();
+  /// The endings of our gateways under way; its own lock, never the slot's.
+  EndingsInFlight& endings() { return endings_; }
 
  private:
-  struct Endings {
-    std::mutex mutex;
-    std::condition_variable done;
-    int running = 0;
-  };
-
   std::mutex mutex_;
   bool poisoned_ = false;
   std::optional<Child> slot_;
-  // Shared with the ending threads, which may outlive the state.
-  std::shared_ptr<Endings> endings_ = std::make_shared<Endings>();
+  EndingsInFlight endings_;
 };
 
 }  // namespace kova

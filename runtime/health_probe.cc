@@ -45,15 +45,15 @@ size_t discard_body(char*, size_t size, size_t count, void*) { return size * cou
 
 }  // namespace
 
-bool gateway_online() {
+std::optional<long> health_answer(std::chrono::milliseconds limit) {
   init_curl_once();
   CURL* curl = curl_easy_init();
-  if (!curl) return false;
+  if (!curl) return std::nullopt;
   HeaderState state;
   const std::string url(components::kHealthUrl);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 800L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
   // No signals: the probe runs off the main thread and must not disturb the toolkit's handlers.
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // Loopback is never reached through a proxy, whatever http_proxy says.
@@ -69,7 +69,13 @@ bool gateway_online() {
   // Only a header block that ended counts as an answer: curl itself reports success for a
   // connection closed in the middle of the headers, after a status line that looked fine.
   bool answered = state.final_headers_seen && (rc == CURLE_OK || rc == CURLE_WRITE_ERROR);
-  return answered && state.status >= 200 && state.status <= 299;
+  if (!answered) return std::nullopt;
+  return state.status;
+}
+
+bool gateway_online() {
+  auto status = health_answer(std::chrono::milliseconds(800));
+  return status && *status >= 200 && *status <= 299;
 }
 
 }  // namespace kova

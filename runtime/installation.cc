@@ -1,16 +1,22 @@
 #include "runtime/installation.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <optional>
+#include <string_view>
 
 #include "runtime/health_probe.h"
 #include "runtime/installs_in_flight.h"
 #include "runtime/lookup.h"
 #include "runtime/os_error.h"
 #include "runtime/process.h"
+#include "runtime/process_ending.h"
 
 namespace kova {
 namespace {
@@ -49,37 +55,58 @@ Command quiet(Command command) {
 
 // Runs the command and waits for it, at most `limit` on the clock; past that its group is ended
 // and the answer is nothing. Helpers that outlive the program itself are ended with it. While it
-// runs it is recorded as in flight, with its temporary file, so the launcher's exit can end it.
+// runs it is recorded as in flight, with its temporary file, so the launcher's end (whatever it
+// is) ends it too; once that has begun, nothing is started and the answer is nothing.
 Result<std::optional<ExitStatus>> run_within(const Command& command, const Environment& env,
                                              Clock& clock, milliseconds limit,
                                              const std::string& temp_file = {}) {
-  auto child = spawn(command, env);
-  if (!child) return Error{child.error()};
-  InstallInFlight in_flight(child->pid(), temp_file);
-  if (!in_flight.recorded()) {
-    // The launcher is on its way out: this run must not outlive it either.
-    (void)end_child(*child, clock, kInstallExitGrace);
+  auto started = InstallInFlight::start(command, env, clock, temp_file);
+  if (!started) return Error{started.error()};
+  // The launcher is on its way out: nothing was started, and the run ends unfinished.
+  if (!*started) return std::optional<ExitStatus>();
+  InstallInFlight& in_flight = **started;
+  Child& child = in_flight.child();
+  std::optional<std::string> poll_error;
+  const bool ended = poll_until(clock, limit, kInstallPollInterval, [&] {
+    auto has_ended = child.has_ended();
+    if (!has_ended.ok()) poll_error = has_ended.error();
+    return !has_ended.ok() || has_ended.value();
+  });
+  if (!ended || poll_error) {
+    (void)end_group_and_wait(child, clock);
+    in_flight.finish();
+    (void)child.try_wait();
+    if (poll_error) return Error{*poll_error};
     return std::optional<ExitStatus>();
   }
-  const auto deadline = clock.now() + limit;
-  for (;;) {
-    auto ended = child->has_ended();
-    if (!ended.ok() || clock.now() >= deadline) {
-      (void)end_group(*child, clock);
-      in_flight.finish();
-      (void)child->try_wait();
-      if (!ended.ok()) return Error{ended.error()};
-      return std::optional<ExitStatus>();
+  (void)child.kill();  // only what is left in the group: the program itself has ended
+  in_flight.finish();
+  auto status = child.wait();
+  if (!status) return Error{status.error()};
+  return std::optional<ExitStatus>(*status);
+}
+
+constexpr std::string_view kDownloadFilePrefix = "kova-uv-installer.";
+// Past this age a download file belongs to no run that may still be going: its run was ended at
+// the deadline, and the file written to last before that.
+constexpr auto kStaleDownloadAge = kUvInstallerDeadline + std::chrono::minutes(5);
+
+// Removes this user's download files in `folder` that outlived their launcher and its watcher
+// both (a session ended all at once, say). A younger one may be another launcher's, in flight.
+void sweep_stale_download_files(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t stale_before =
+      time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(kStaleDownloadAge).count();
+  while (dirent* entry = readdir(dir)) {
+    if (!std::string_view(entry->d_name).starts_with(kDownloadFilePrefix)) continue;
+    struct stat info {};
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_mtime < stale_before) {
+      (void)unlinkat(dirfd(dir), entry->d_name, 0);
     }
-    if (ended.value()) {
-      (void)child->kill();  // only what is left in the group: the program itself has ended
-      in_flight.finish();
-      auto status = child->wait();
-      if (!status) return Error{status.error()};
-      return std::optional<ExitStatus>(*status);
-    }
-    clock.sleep_for(kInstallPollInterval);
   }
+  closedir(dir);
 }
 
 // The file the installer is downloaded to, made here rather than by the script so that it goes
@@ -87,7 +114,8 @@ Result<std::optional<ExitStatus>> run_within(const Command& command, const Envir
 Result<std::string> make_download_file(const Environment& env) {
   std::string folder = env.get("TMPDIR").value_or("");
   if (folder.empty()) folder = "/tmp";
-  std::string path = folder + "/kova-uv-installer.XXXXXX";
+  sweep_stale_download_files(folder);
+  std::string path = folder + "/" + std::string(kDownloadFilePrefix) + "XXXXXX";
   int fd = mkstemp(path.data());
   if (fd < 0) return Error{os_error_text(errno)};
   close(fd);
@@ -144,6 +172,12 @@ Result<void> install_kova(const Environment& env, Clock& clock) {
     }
   }
   return Error{last_error};
+}
+
+Result<std::optional<ExitStatus>> run_as_install(Command command, const Environment& env,
+                                                 Clock& clock, milliseconds limit,
+                                                 const std::string& temp_file) {
+  return run_within(quiet(std::move(command)), env, clock, limit, temp_file);
 }
 
 Result<LauncherStatus> ensure_runtime(const Environment& env) {

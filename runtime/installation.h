@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "runtime/clock.h"
@@ -38,10 +39,11 @@ inline constexpr std::chrono::minutes kUvToolInstallDeadline{20};
 Command uv_installer_command(const InstallerSource& source, const std::string& download_file);
 
 /// Makes uv available: nothing is run when uv_bin finds it; otherwise the installer runs, in a
-/// process group of its own that is ended (end_child) once kUvInstallerDeadline has passed on
+/// process group of its own that is ended (end_group_and_collect) once kUvInstallerDeadline has passed on
 /// `clock`, and uv must be found afterwards. Its download goes to a file made in TMPDIR (else /tmp)
-/// and removed whatever happens; the run is an install in flight (InstallInFlight) while it lasts.
-/// Fails with the sentence for the user.
+/// and removed whatever happens (this user's older ones there that outlived their launcher go
+/// first); the run is an install in flight (InstallInFlight) while it lasts. Fails with the
+/// sentence for the user.
 Result<void> install_uv(const Environment& env = system_environment(),
                         const InstallerSource& source = {}, Clock& clock = system_clock());
 
@@ -50,6 +52,14 @@ Result<void> install_uv(const Environment& env = system_environment(),
 /// last attempt.
 Result<void> install_kova(const Environment& env = system_environment(),
                           Clock& clock = system_clock());
+
+/// Runs `command` as the install runs above do: its streams on the null device, in a process group
+/// of its own that is ended once `limit` has passed on `clock`, and in flight (InstallInFlight,
+/// with `temp_file` if any) while it lasts. Its exit status; nothing when it was ended (past its
+/// limit, or by the launcher's exit before it could be recorded). Fails when it cannot start.
+Result<std::optional<ExitStatus>> run_as_install(Command command, const Environment& env,
+                                                 Clock& clock, std::chrono::milliseconds limit,
+                                                 const std::string& temp_file = {});
 
 /// install_uv, then install_kova, then a status record ("Kova is installed", never managed).
 Result<LauncherStatus> ensure_runtime(const Environment& env = system_environment());

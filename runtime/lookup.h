@@ -8,8 +8,14 @@
 
 namespace kova {
 
-/// The user's home directory: HOME if set and not empty, else the account database's entry.
+/// The user's home directory: HOME if it is an absolute path, else the account database's entry.
 std::optional<std::string> home_dir(const Environment& env);
+
+/// The full path of `name` along the environment's PATH: the first regular file (after following
+/// symlinks) that the user may execute. With PATH unset, the system's default path (as execvp
+/// searches it). Only absolute folders are searched: an empty or relative entry never stands for
+/// the working directory. Nothing when there is no match, or on any error.
+std::optional<std::string> find_on_path(const std::string& name, const Environment& env);
 
 /// An executable along PATH (must be executable), else the first home candidate that is a
 /// regular file (execute permission not required). Never fails: a missing tool is nothing.

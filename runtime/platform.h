@@ -20,6 +20,10 @@ namespace kova {
 /// Returns 0 or an error number, as posix_spawn's helpers do.
 int pass_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawnattr_t& attr);
 
+/// Makes a pipe both of whose ends are closed on exec, at once where the system can, so that no
+/// child another thread starts meanwhile inherits them. Returns 0 or an error number.
+int make_private_pipe(int ends[2]);
+
 /// The command that hands a web address to the system's default handler.
 Command handler_command(const std::string& url);
 
@@ -39,8 +43,7 @@ std::vector<pid_t> port_listener_pids(std::uint16_t port);
 /// The process's short name as the system keeps it (what ps shows), empty when it cannot be read.
 std::string process_name(pid_t pid);
 
-/// The process's arguments joined by single blanks, as pkill -f matches them; empty when they
-/// cannot be read.
-std::string process_command_line(pid_t pid);
+/// The process's arguments, argv[0] first; empty when they cannot be read.
+std::vector<std::string> process_arguments(pid_t pid);
 
 }  // namespace kova

@@ -8,6 +8,7 @@
 #include <sys/proc.h>
 #include <sys/proc_info.h>
 #include <sys/sysctl.h>
+#include <unistd.h>
 #include <xlocale.h>  // newlocale and uselocale, which POSIX places in <locale.h>
 
 #include <algorithm>
@@ -29,6 +30,20 @@ int pass_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawna
   short flags = 0;
   if (int rc = posix_spawnattr_getflags(&attr, &flags)) return rc;
   return posix_spawnattr_setflags(&attr, static_cast<short>(flags | POSIX_SPAWN_CLOEXEC_DEFAULT));
+}
+
+// No pipe2 here: a child that another thread starts between the two calls may inherit the ends.
+int make_private_pipe(int ends[2]) {
+  if (pipe(ends) != 0) return errno;
+  for (int i = 0; i < 2; ++i) {
+    if (fcntl(ends[i], F_SETFD, FD_CLOEXEC) != 0) {
+      int error = errno;
+      close(ends[0]);
+      close(ends[1]);
+      return error;
+    }
+  }
+  return 0;
 }
 
 // "--" ends open's options, so an address can never be read as one.
@@ -136,29 +151,28 @@ std::string process_name(pid_t pid) {
 
 // KERN_PROCARGS2 gives the argument count, the executable's path, padding, then the arguments,
 // each ended by a NUL.
-std::string process_command_line(pid_t pid) {
+std::vector<std::string> process_arguments(pid_t pid) {
   int argument_max = 0;
   size_t size = sizeof argument_max;
   int max_query[2] = {CTL_KERN, KERN_ARGMAX};
-  if (sysctl(max_query, 2, &argument_max, &size, nullptr, 0) != 0 || argument_max <= 0) return "";
+  if (sysctl(max_query, 2, &argument_max, &size, nullptr, 0) != 0 || argument_max <= 0) return {};
   std::vector<char> buffer(static_cast<size_t>(argument_max));
   size = buffer.size();
   int query[3] = {CTL_KERN, KERN_PROCARGS2, pid};
-  if (sysctl(query, 3, buffer.data(), &size, nullptr, 0) != 0 || size < sizeof(int)) return "";
+  if (sysctl(query, 3, buffer.data(), &size, nullptr, 0) != 0 || size < sizeof(int)) return {};
   int count = 0;
   std::memcpy(&count, buffer.data(), sizeof count);
   size_t at = sizeof count;
   while (at < size && buffer[at] != '\0') ++at;  // the executable's path
   while (at < size && buffer[at] == '\0') ++at;
-  std::string line;
+  std::vector<std::string> arguments;
   for (int i = 0; i < count && at < size; ++i) {
     size_t end = at;
     while (end < size && buffer[end] != '\0') ++end;
-    if (!line.empty()) line += ' ';
-    line.append(buffer.data() + at, end - at);
+    arguments.emplace_back(buffer.data() + at, end - at);
     at = end + 1;
   }
-  return line;
+  return arguments;
 }
 
 }  // namespace kova

@@ -10,11 +10,10 @@
 #include <optional>
 
 #include "runtime/os_error.h"
+#include "runtime/platform_linux.h"
 
 namespace kova {
-namespace {
 
-// The whole of a small file of /proc, or nothing when it cannot be read (the process has gone).
 std::optional<std::string> read_proc_file(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -30,6 +29,8 @@ std::optional<std::string> read_proc_file(const std::string& path) {
   return text;
 }
 
+namespace {
+
 bool is_process_id(const char* name) {
   return name[0] != '\0' && std::strspn(name, "0123456789") == std::strlen(name);
 }
@@ -40,6 +41,8 @@ int pass_only_standard_streams(posix_spawn_file_actions_t& actions, posix_spawna
   // The window toolkit and its helpers open descriptors without close-on-exec; close them all.
   return posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 }
+
+int make_private_pipe(int ends[2]) { return pipe2(ends, O_CLOEXEC) == 0 ? 0 : errno; }
 
 // xdg-open takes no "--": it accepts exactly one address.
 Command handler_command(const std::string& url) { return {"xdg-open", {url}}; }
@@ -80,13 +83,17 @@ std::string process_name(pid_t pid) {
   return name;
 }
 
-std::string process_command_line(pid_t pid) {
+std::vector<std::string> process_arguments(pid_t pid) {
   std::string line = read_proc_file("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
-  while (line.ends_with('\0')) line.pop_back();
-  for (char& c : line) {
-    if (c == '\0') c = ' ';
+  std::vector<std::string> arguments;
+  size_t start = 0;
+  while (start < line.size()) {
+    size_t end = line.find('\0', start);
+    if (end == std::string::npos) end = line.size();
+    arguments.push_back(line.substr(start, end - start));
+    start = end + 1;
   }
-  return line;
+  return arguments;
 }
 
 }  // namespace kova

@@ -2,77 +2,20 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "runtime/lookup.h"
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
 #include "runtime/process.h"
 
 namespace kova {
 namespace {
-
-const char* signal_name(int signal_number) {
-  switch (signal_number) {
-    case SIGHUP: return "SIGHUP";
-    case SIGINT: return "SIGINT";
-    case SIGQUIT: return "SIGQUIT";
-    case SIGILL: return "SIGILL";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGKILL: return "SIGKILL";
-    case SIGUSR1: return "SIGUSR1";
-    case SIGSEGV: return "SIGSEGV";
-    case SIGUSR2: return "SIGUSR2";
-    case SIGPIPE: return "SIGPIPE";
-    case SIGALRM: return "SIGALRM";
-    case SIGTERM: return "SIGTERM";
-#ifdef SIGSTKFLT
-    case SIGSTKFLT: return "SIGSTKFLT";
-#endif
-    case SIGCHLD: return "SIGCHLD";
-    case SIGCONT: return "SIGCONT";
-    case SIGSTOP: return "SIGSTOP";
-    case SIGTSTP: return "SIGTSTP";
-    case SIGTTIN: return "SIGTTIN";
-    case SIGTTOU: return "SIGTTOU";
-    case SIGURG: return "SIGURG";
-    case SIGXCPU: return "SIGXCPU";
-    case SIGXFSZ: return "SIGXFSZ";
-    case SIGVTALRM: return "SIGVTALRM";
-    case SIGPROF: return "SIGPROF";
-    case SIGWINCH: return "SIGWINCH";
-    case SIGIO: return "SIGIO";
-#ifdef SIGPWR
-    case SIGPWR: return "SIGPWR";
-#endif
-    case SIGSYS: return "SIGSYS";
-    default: return nullptr;
-  }
-}
-
-// What execvp searches when PATH is unset.
-std::string default_path() {
-  size_t size = confstr(_CS_PATH, nullptr, 0);
-  if (size == 0) return "/usr/bin:/bin";
-  std::string path(size, '\0');
-  confstr(_CS_PATH, path.data(), size);
-  path.resize(size - 1);
-  return path;
-}
-
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 // Owns posix_spawn's two attribute objects so every exit path destroys them.
 class SpawnSetup {
@@ -90,7 +33,10 @@ class SpawnSetup {
 
   int prepare(const Command& command) {
     const Stream streams[3] = {command.in, command.out, command.err};
-    for (int fd = 0; fd < 3; ++fd) {
+    if (command.in_descriptor >= 0) {
+      if (int rc = posix_spawn_file_actions_adddup2(&actions_, command.in_descriptor, 0)) return rc;
+    }
+    for (int fd = command.in_descriptor >= 0 ? 1 : 0; fd < 3; ++fd) {
       if (streams[fd] != Stream::kNull) continue;
       int flags = fd == 0 ? O_RDONLY : O_WRONLY;
       if (int rc = posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0)) return rc;
@@ -124,26 +70,6 @@ class SpawnSetup {
 };
 
 }  // namespace
-
-ExitStatus ExitStatus::exited(int code) { return ExitStatus((code & 0xff) << 8); }
-
-ExitStatus ExitStatus::signaled(int signal_number, bool core_dumped) {
-  return ExitStatus((signal_number & 0x7f) | (core_dumped ? 0x80 : 0));
-}
-
-bool ExitStatus::success() const { return WIFEXITED(wait_status_) && WEXITSTATUS(wait_status_) == 0; }
-
-std::string ExitStatus::text() const {
-  if (WIFEXITED(wait_status_)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status_));
-  if (WIFSIGNALED(wait_status_)) {
-    int number = WTERMSIG(wait_status_);
-    std::string text = "signal: " + std::to_string(number);
-    if (const char* name = signal_name(number)) text += std::string(" (") + name + ")";
-    if (WCOREDUMP(wait_status_)) text += " (core dumped)";
-    return text;
-  }
-  return "unrecognised wait status: " + std::to_string(wait_status_);
-}
 
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
@@ -219,82 +145,6 @@ Result<void> Child::signal(int signal_number) {
 }
 
 Result<void> Child::kill() { return signal(SIGKILL); }
-
-void ask_to_end(Child& child) {
-  (void)child.signal(SIGTERM);
-  (void)child.signal(SIGCONT);
-}
-
-bool nothing_left(Child& child) {
-  auto ended = child.has_ended();
-  if (!ended.ok() || !ended.value()) return false;
-  if (!child.group_leader() || child.pid() <= 0) return true;
-  auto members = group_has_live_members(child.pid());
-  return !members.ok() || !members.value();
-}
-
-namespace {
-
-constexpr std::chrono::milliseconds kEndPollInterval{50};
-
-// Polls until nothing of the child is left or `limit` has passed on the clock; a failed poll
-// counts as still running, so the caller's bound still holds.
-bool ended_within(Child& child, Clock& clock, std::chrono::milliseconds limit) {
-  const auto until = clock.now() + limit;
-  for (;;) {
-    if (nothing_left(child)) return true;
-    if (clock.now() >= until) return false;
-    clock.sleep_for(kEndPollInterval);
-  }
-}
-
-}  // namespace
-
-// The leader is never collected here. A group's id is its leader's process id, which the kernel
-// hands to no other process while the leader (even as a zombie) or any member still holds it.
-// Collected, with its last helper gone a moment later, the id would be free, and a SIGKILL still
-// meant for the group could reach a stranger that made itself a group of that id. So the zombie
-// leader stands guard until the group is empty, and only then does its owner collect it.
-bool end_group(Child& child, Clock& clock, std::chrono::milliseconds grace,
-               std::chrono::milliseconds kill_wait) {
-  ask_to_end(child);
-  if (!ended_within(child, clock, grace)) {
-    (void)child.signal(SIGKILL);
-    (void)ended_within(child, clock, kill_wait);
-  }
-  auto ended = child.has_ended();
-  if (!ended.ok() || !ended.value()) return false;
-  // A helper stuck in the kernel past the kill wait, or one the group could not be listed for.
-  (void)child.signal(SIGKILL);
-  return true;
-}
-
-std::optional<ExitStatus> end_child(Child& child, Clock& clock, std::chrono::milliseconds grace) {
-  if (!end_group(child, clock, grace)) return std::nullopt;
-  auto status = child.try_wait();
-  if (!status.ok() || !status.value()) return std::nullopt;
-  return *status.value();
-}
-
-std::optional<std::string> find_on_path(const std::string& name, const Environment& env) {
-  if (name.empty()) return std::nullopt;
-  auto path = env.get("PATH");
-  if (!path) path = default_path();
-  size_t start = 0;
-  while (start <= path->size()) {
-    size_t end = path->find(':', start);
-    if (end == std::string::npos) end = path->size();
-    // An empty or relative entry would resolve against whatever folder the launcher was started
-    // in (a download folder, say), where anyone may have left an `sh`.
-    std::string dir = path->substr(start, end - start);
-    if (dir.starts_with('/')) {
-      std::string candidate = dir + "/" + name;
-      if (is_executable_file(candidate)) return candidate;
-    }
-    start = end + 1;
-  }
-  return std::nullopt;
-}
 
 Result<Child> spawn(const Command& command, const Environment& env) {
   std::string program = command.program;

@@ -22,28 +22,9 @@ std::string to_json(const LauncherStatus& status) {
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-namespace {
-
-// A failed poll leaves the child recorded, as the start-up wait does. A gateway whose first
-// process has ended may have left workers serving the port: its group is still ours to end, but
-// not while the poll waits.
-bool holds_running_child(GatewayState& state, Clock& clock) {
-  auto lock = state.lock();
-  if (lock.poisoned() || !lock.slot()) return false;
-  auto ended = lock.slot()->has_ended();
-  if (ended.ok() && ended.value()) {
-    state.end_in_background(std::move(*lock.slot()), clock);
-    lock.slot().reset();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-LauncherStatus get_status(GatewayState& state, const Environment& env, Clock& clock) {
+LauncherStatus get_status(GatewayState& state, const Environment& env) {
   LauncherStatus status;
-  status.managed = holds_running_child(state, clock);
+  status.managed = state.managed();
   status.online = gateway_online();
   status.kova_installed = kova_bin(env).has_value();
   status.uv_installed = uv_bin(env).has_value();

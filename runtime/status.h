@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/clock.h"
 #include "runtime/environment.h"
 #include "runtime/gateway_state.h"
 
@@ -30,11 +29,8 @@ std::string to_json(const LauncherStatus& status);
 /// Writes a string as a JSON string literal with the escaping rules above.
 std::string json_string(std::string_view text);
 
-/// The status report. Never fails; holds the lock only to read the slot and poll the recorded child
-/// without blocking, never across a probe. When the recorded child has ended, the slot is emptied,
-/// so it is reported as not managed rather than as starting, and what is left of its group is
-/// ended in the background on `clock` (GatewayState::end_in_background), which collects it.
-LauncherStatus get_status(GatewayState& state, const Environment& env = system_environment(),
-                          Clock& clock = system_clock());
+/// The status report. Never fails and changes nothing: it holds the lock only to read whether the
+/// slot holds a child, never across a probe.
+LauncherStatus get_status(GatewayState& state, const Environment& env = system_environment());
 
 }  // namespace kova

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "runtime/clock.h"
 #include "runtime/environment.h"
 #include "runtime/result.h"
 
@@ -14,10 +15,11 @@ namespace kova {
 inline constexpr std::chrono::milliseconds kHandlerGrace{1000};
 
 /// Hands a web address to the system's default handler (which opens the default browser) and
-/// waits for the handler program, at most `grace`: one still running then has succeeded, and is
-/// reaped in the background when it ends. Fails with the system's text when it cannot start, or
+/// waits for the handler program, at most `grace` on `clock`: one still running then has
+/// succeeded, and is reaped in the background when it ends. Fails with the system's text when it cannot start, or
 /// with "Launcher \"prog\" \"arg\"… failed with exit status: N" when it exits unsuccessfully.
 Result<void> open_url(const std::string& url, const Environment& env = system_environment(),
-                      std::chrono::milliseconds grace = kHandlerGrace);
+                      std::chrono::milliseconds grace = kHandlerGrace,
+                      Clock& clock = system_clock());
 
 }  // namespace kova

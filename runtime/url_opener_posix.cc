@@ -1,4 +1,4 @@
-#include <thread>
+#include <optional>
 
 #include "runtime/platform.h"
 #include "runtime/process.h"
@@ -6,6 +6,8 @@
 
 namespace kova {
 namespace {
+
+constexpr std::chrono::milliseconds kHandlerPollInterval{10};
 
 std::string quoted_command_line(const Command& command) {
   std::string line = "\"" + command.program + "\"";
@@ -16,23 +18,24 @@ std::string quoted_command_line(const Command& command) {
 }  // namespace
 
 Result<void> open_url(const std::string& url, const Environment& env,
-                      std::chrono::milliseconds grace) {
+                      std::chrono::milliseconds grace, Clock& clock) {
   Command command = handler_command(url);
   command.in = command.out = command.err = Stream::kNull;
   auto child = spawn(command, env);
   if (!child) return Error{child.error()};
-  const auto deadline = std::chrono::steady_clock::now() + grace;
-  for (;;) {
+  std::optional<Result<void>> answer;
+  (void)poll_until(clock, grace, kHandlerPollInterval, [&] {
     auto ended = child->try_wait();
     // A failed poll tells nothing about the handler; it was started, which is all we can know.
-    if (!ended) return {};
-    if (auto status = *ended) {
-      if (status->success()) return {};
-      return Error{"Launcher " + quoted_command_line(command) + " failed with " + status->text()};
+    if (!ended || (*ended && ended.value()->success())) {
+      answer = Result<void>();
+    } else if (*ended) {
+      answer = Error{"Launcher " + quoted_command_line(command) + " failed with " +
+                     ended.value()->text()};
     }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return answer.has_value();
+  });
+  if (answer) return *answer;
   reap_in_background(std::move(*child));
   return {};
 }

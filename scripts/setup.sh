@@ -5,6 +5,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+       libx11-dev libwayland-dev
        nlohmann-json3-dev libgtest-dev libbenchmark-dev xdg-utils)
 test=(xvfb xauth x11-utils xdotool dbus-x11 chromium webkit2gtk-driver procps curl
       openbox weston sway wtype dbus-daemon at-spi2-core python3-pyatspi

@@ -26,3 +26,15 @@ add_executable(kova_commands_port_tests
 target_link_libraries(kova_commands_port_tests PRIVATE kova_app kova_test_support GTest::gtest_main)
 gtest_discover_tests(kova_commands_port_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES RESOURCE_LOCK gateway_port LABELS port TIMEOUT 60)
+
+# Updating kova stops and starts the gateway on 127.0.0.1:18792, and its last case ends the
+# installs in flight for the rest of the process: a program of its own, under the port's lock.
+add_executable(kova_update_tests runtime/update_test.cc)
+target_link_libraries(kova_update_tests PRIVATE kova_runtime kova_test_support GTest::gtest_main)
+gtest_discover_tests(kova_update_tests DISCOVERY_MODE PRE_TEST
+  PROPERTIES RESOURCE_LOCK gateway_port LABELS port TIMEOUT 60)
+
+# Its allocations can be made to fail, which no other test program should share.
+add_executable(kova_endings_tests runtime/endings_in_flight_test.cc)
+target_link_libraries(kova_endings_tests PRIVATE kova_runtime kova_test_support GTest::gtest_main)
+gtest_discover_tests(kova_endings_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit TIMEOUT 60)

@@ -3,7 +3,7 @@
 # The window states each one passes through are saved as screenshots under the build folder.
 
 set(e2e_test /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.py)
-foreach(scenario first-start failing-start outside-gateway)
+foreach(scenario first-start failing-start outside-gateway stop-as-window-closes)
   string(REPLACE "-" "_" name ${scenario})
   add_test(NAME e2e.${name}
     COMMAND ${e2e_test} ${scenario} $<TARGET_FILE:kova_launcher> $<TARGET_FILE:fake_gateway>

@@ -68,7 +68,8 @@ kova_window_test(identity_first_status_and_closing window window ${launcher} ${f
   ${kova_desktop_entry})
 kova_window_test(child_descriptors_and_close_while_starting window hygiene ${test_launcher}
   ${fake_gateway})
-# An install in flight ends with the launcher: a close key, and a signal to its group.
+# An install in flight ends with the launcher: a close key, a signal to its group (SIGKILL
+# included), its display gone; and a SIGHUP ignored at start-up stays ignored.
 kova_window_test(install_ends_with_the_launcher window install-ends-with-the-launcher NO_PORT
   ${test_launcher})
 # The bridge inside WebKit, a thousand probes of the port among its calls.
@@ -78,6 +79,8 @@ kova_window_test(bridge_new_windows_and_busy_close bridge bridge ${test_launcher
 kova_window_test(page_faces_policy_and_keyboard page page ${launcher} ${test_launcher})
 kova_window_test(page_comes_back page recovery ${launcher} ${fake_gateway}
   ${CMAKE_CURRENT_BINARY_DIR}/page-recovery)
+# Enter held on Start while the gateway comes up starts it once.
+kova_window_test(page_held_enter_starts_once page held-enter ${launcher} ${fake_gateway})
 # A page loaded again in the middle of a slow start: its button waits for that start's answer.
 kova_window_test(reloaded_page_waits_for_the_running_start page reload TIMEOUT 240 ${launcher}
   ${fake_gateway})
@@ -98,6 +101,9 @@ kova_window_test(desktop_desks_in_front_x11 desktop desks-in-front-x11 ${launche
 kova_window_test(desktop_desks_in_front_wayland desktop desks-in-front-wayland ${launcher}
   ${fake_gateway})
 kova_window_test(desktop_desk_first_start desktop desk-first-start ${launcher} ${test_launcher}
+  ${fake_gateway})
+# Update Kova from the dock, handed to the running launcher whose gateway is up.
+kova_window_test(desktop_update_to_running_launcher desktop update-to-running ${test_launcher}
   ${fake_gateway})
 # What a browser brings along and the launcher must not, and a screen reader's view.
 kova_window_test(desktop_no_key_reloads_or_navigates browser keys NO_PORT ${test_launcher})

@@ -1,8 +1,5 @@
 // The window shell on Linux, GTK 3 and WebKitGTK (webkit2gtk-4.1): the application, its
 // activation, actions, keys and ending signals, and the Shell the launcher is handed.
-#include <glib-unix.h>
-#include <signal.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +12,8 @@
 
 #include "app/gtk/activation.h"
 #include "app/gtk/display_failure.h"
+#include "app/gtk/display_loss.h"
+#include "app/gtk/ending_signals.h"
 #include "app/gtk/main_loop.h"
 #include "app/gtk/one_instance.h"
 #include "app/gtk/page_channel.h"
@@ -37,12 +36,19 @@ void on_activate(GApplication*, gpointer data) {
   if (const auto& desk = shell->options->launch.desk) {
     shell->options->on_desk_asked(*desk, shell->request_token);
   }
+  if (shell->options->launch.update) shell->options->on_update_asked(shell->request_token);
 }
 
 // A later start in this session that named a desk; it asks for nothing else.
 void on_open_desk(GSimpleAction*, GVariant* desk, gpointer data) {
   auto* shell = static_cast<ShellState*>(data);
   shell->options->on_desk_asked(g_variant_get_string(desk, nullptr), shell->request_token);
+}
+
+// A later start in this session that asked for an update.
+void on_update(GSimpleAction*, GVariant*, gpointer data) {
+  auto* shell = static_cast<ShellState*>(data);
+  shell->options->on_update_asked(shell->request_token);
 }
 
 // GtkApplication, keeping the activation token of each request: GTK spends it on the startup
@@ -96,14 +102,11 @@ void on_startup(GApplication* application, gpointer) {
   }
 }
 
-// SIGTERM, SIGHUP and SIGINT end the launcher through the same quit as its keys, so that its way
-// out (ending an install in flight) is taken for them too.
-template <int kSignal>
-gboolean on_ending_signal(gpointer data) {
-  auto* shell = static_cast<ShellState*>(data);
-  if (shell->options->on_ending_signal) shell->options->on_ending_signal(kSignal);
-  g_application_quit(G_APPLICATION(shell->application));
-  return G_SOURCE_CONTINUE;
+// The ending signals end the launcher through the same quit as its keys, so that its way out
+// (ending an install in flight) is taken for them too.
+void quit_for_signal(ShellState& shell, int signal_number) {
+  if (shell.options->on_ending_signal) shell.options->on_ending_signal(signal_number);
+  g_application_quit(G_APPLICATION(shell.application));
 }
 
 void on_close(GSimpleAction*, GVariant*, gpointer data) {
@@ -123,6 +126,7 @@ GtkApplication* make_application(ShellState& shell, bool unique) {
       {"quit", on_quit, nullptr, nullptr, nullptr, {}},
       {"close", on_close, nullptr, nullptr, nullptr, {}},
       {"open-desk", on_open_desk, "s", nullptr, nullptr, {}},
+      {"update", on_update, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions),
                                   &shell);
@@ -149,6 +153,12 @@ class GtkShell final : public Shell {
   Result<void> run(int& argc, char**& argv, const ShellOptions& options) override;
   void present(const std::string& token) override { present_window(state_, token); }
   void notify(std::string text) override { send_notice(state_, std::move(text)); }
+  void show_action(std::string progress) override {
+    gtk::show_action(state_, std::move(progress));
+  }
+  void end_action(std::string sentence, std::string status_json) override {
+    gtk::end_action(state_, std::move(sentence), std::move(status_json));
+  }
   std::string launch_token() override { return gtk::launch_token(state_); }
   void post(std::function<void()> task) override { post_to_main_loop(std::move(task)); }
 
@@ -213,9 +223,11 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
     hand_over(application, options.launch);
     return {};
   }
-  g_unix_signal_add(SIGTERM, on_ending_signal<SIGTERM>, &state_);
-  g_unix_signal_add(SIGHUP, on_ending_signal<SIGHUP>, &state_);
-  g_unix_signal_add(SIGINT, on_ending_signal<SIGINT>, &state_);
+  watch_ending_signals([this](int signal_number) { quit_for_signal(state_, signal_number); });
+  // No quit is possible from where the loss is found: the way out is taken there and then.
+  if (options.on_display_lost) {
+    watch_display_loss(gdk_display_get_default(), options.on_display_lost);
+  }
   // Our options were read before the shell ran; GLib sees none of them.
   char* program_only[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   g_application_run(application, argc > 0 ? 1 : 0, program_only);

@@ -45,9 +45,13 @@ int run_window(int argc, char** argv, bool alone) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Refused here too, not only by the window: a later start with it would hand over and succeed.
+  auto empty_display = kova::refuse_empty_display(argc, argv);
   std::vector<char*> ours = kova::gtk::without_toolkit_options(argc, argv);
   auto parsed = kova::parse_command_line(static_cast<int>(ours.size()), ours.data());
-  if (const auto* answered = std::get_if<kova::CommandLineExit>(&parsed)) {
+  const auto* answered = std::get_if<kova::CommandLineExit>(&parsed);
+  if (!answered && empty_display) answered = &*empty_display;
+  if (answered) {
     std::fputs(answered->text.c_str(), answered->status == 0 ? stdout : stderr);
     return answered->status;
   }

@@ -120,15 +120,15 @@ void add_start_token(GVariantBuilder* platform_data, const std::string& token) {
 }
 
 // Another launcher runs in this session: it brings its window forward, with the startup
-// notification id or activation token sent along, or it runs the action asked for.
+// notification id or activation token sent along, or it takes the desk or the update asked for.
 void hand_over(GApplication* application, const LaunchOptions& launch) {
   auto* actions = G_ACTION_GROUP(application);
-  if (launch.desk && g_utf8_validate(launch.desk->c_str(), -1, nullptr)) {
-    g_action_group_activate_action(actions, "open-desk",
-                                   g_variant_new_string(launch.desk->c_str()));
-  } else {
-    g_application_activate(application);
+  const bool desk_asked = launch.desk && g_utf8_validate(launch.desk->c_str(), -1, nullptr);
+  if (desk_asked) {
+    g_action_group_activate_action(actions, "open-desk", g_variant_new_string(launch.desk->c_str()));
   }
+  if (launch.update) g_action_group_activate_action(actions, "update", nullptr);
+  if (!desk_asked && !launch.update) g_application_activate(application);
   if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }

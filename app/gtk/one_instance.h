@@ -50,8 +50,8 @@ enum class HandOver {
 /// action the command line asks for, or comes forward. Needs a session bus.
 HandOver hand_to_running_launcher(const LaunchOptions& launch);
 
-/// Hands this start to the launcher that runs already: the action its command line asks for
-/// (a desk), or else an activation, which brings that launcher's window forward.
+/// Hands this start to the launcher that runs already: the actions its command line asks for
+/// (a desk, the update), or else an activation, which brings that launcher's window forward.
 void hand_over(GApplication* application, const LaunchOptions& launch);
 
 }  // namespace kova::gtk

@@ -5,7 +5,7 @@
 
 #include "app/access_policy.h"
 #include "app/bridge.h"
-#include "app/gtk/window.h"
+#include "app/host_action.h"
 
 namespace kova::gtk {
 namespace {
@@ -43,26 +43,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   shell->page_loaded = true;
   for (const std::string& text : shell->pending_notices) run_script(view, notice_script(text));
   shell->pending_notices.clear();
-}
-
-// Whatever ended the web process, the window would otherwise keep its last picture, with no
-// poll running and no button answering.
-gboolean recover_page(gpointer data) {
-  auto* shell = static_cast<ShellState*>(data);
-  if (!shell->view || !shell->window) return G_SOURCE_REMOVE;
-  if (shell->options->on_page_ended()) {
-    load_page(shell->view);
-  } else {
-    show_page_lost(*shell);
-  }
-  return G_SOURCE_REMOVE;
+  if (!shell->pending_action_end.empty()) run_script(view, shell->pending_action_end);
+  shell->pending_action_end.clear();
+  // A page loaded in the middle of the action comes back busy.
+  if (!shell->running_action.empty()) run_script(view, shell->running_action);
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   // Notices from now on wait for the page that replaces the dead one.
   static_cast<ShellState*>(data)->page_loaded = false;
-  // Not from inside the signal: the view is still being told about its process here.
-  g_idle_add(recover_page, data);
 }
 
 }  // namespace
@@ -88,17 +77,28 @@ void watch_page(ShellState& shell, WebKitWebView* view) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
 }
 
-void load_page(WebKitWebView* view) {
-  std::string start = std::string(kPageOrigin) + std::string(kStartPath);
-  webkit_web_view_load_uri(view, start.c_str());
-}
-
 void send_notice(ShellState& shell, std::string text) {
   if (!shell.window || !shell.view) return;
   if (shell.page_loaded) {
     run_script(shell.view, notice_script(text));
   } else {
     shell.pending_notices.push_back(std::move(text));
+  }
+}
+
+void show_action(ShellState& shell, std::string progress) {
+  shell.running_action = action_running_script(progress);
+  if (shell.window && shell.view && shell.page_loaded) run_script(shell.view, shell.running_action);
+}
+
+void end_action(ShellState& shell, std::string sentence, std::string status_json) {
+  shell.running_action.clear();
+  if (!shell.window || !shell.view) return;
+  std::string script = action_ended_script(sentence, status_json);
+  if (shell.page_loaded) {
+    run_script(shell.view, script);
+  } else {
+    shell.pending_action_end = std::move(script);
   }
 }
 

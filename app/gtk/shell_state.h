@@ -34,6 +34,11 @@ struct ShellState {
   bool page_loaded = false;
   /// Oldest first.
   std::vector<std::string> pending_notices;
+  /// The script showing the launcher's own action at its current step, from show_action until
+  /// end_action: run again at every load of the page while the action runs.
+  std::string running_action;
+  /// The script ending that action, held like a notice while the page loads.
+  std::string pending_action_end;
   /// The activation token that came with the latest request from another start (empty when
   /// it brought none), kept for the answer to that request.
   std::string request_token;
@@ -47,6 +52,7 @@ inline void forget_view(ShellState& shell) {
   shell.view = nullptr;
   shell.page_loaded = false;
   shell.pending_notices.clear();
+  shell.pending_action_end.clear();
 }
 
 }  // namespace kova::gtk

@@ -6,6 +6,7 @@
 
 #include "app/access_policy.h"
 #include "app/gtk/page_channel.h"
+#include "app/gtk/page_recovery.h"
 #include "app/gtk/page_scheme.h"
 #include "build_config.h"
 
@@ -178,6 +179,7 @@ WebKitWebView* make_view(ShellState& shell) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
   watch_page(shell, view);
+  recover_page_when_it_ends(shell, view);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission_state), nullptr);
   g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "app/gtk/page_channel.h"
+#include "app/gtk/css.h"
+#include "app/gtk/page_recovery.h"
 #include "app/gtk/web_view.h"
 #include "build_config.h"
 
@@ -27,14 +28,6 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer) {
     default:
       return FALSE;
   }
-}
-
-void add_css(GtkWidget* widget, const char* css_text) {
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, css_text, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
 }
 
 // The web view paints nothing until the page's first frame, which takes a moment while the web
@@ -94,22 +87,6 @@ void open_window(ShellState& shell) {
   load_page(shell.view);
   gtk_widget_show_all(shell.window);
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
-}
-
-void show_page_lost(ShellState& shell) {
-  GtkWidget* label = gtk_label_new(shell.options->page_lost_text.c_str());
-  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
-  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
-  gtk_widget_set_size_request(label, kWidth, kHeight);
-  add_css(label, "label { color: #c9d1dc; padding: 32px; }");
-  // The window held the only reference: removing the view destroys it, and its last picture
-  // with it.
-  gtk_container_remove(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-  forget_view(shell);
-  gtk_container_add(GTK_CONTAINER(shell.window), label);
-  gtk_widget_show(label);
 }
 
 }  // namespace kova::gtk

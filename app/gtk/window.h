@@ -14,7 +14,4 @@ Result<GList*> load_icons(std::span<const std::span<const unsigned char>> pngs);
 /// start page and holding the focus.
 void open_window(ShellState& shell);
 
-/// Replaces the web view, for the rest of the run, with a plain message that the page is lost.
-void show_page_lost(ShellState& shell);
-
 }  // namespace kova::gtk

@@ -53,18 +53,27 @@ function markBusy() {
   showDot("busy");
 }
 
+// The host's own actions leave nothing to press until they end.
+function markHostBusy() {
+  markBusy();
+  view.trade.disabled = true;
+  view.control.disabled = true;
+}
+
 // Enter presses a button on every key-down, auto-repeats included, so a held Enter would press
 // Start, then Stop once the button comes back, and so on. A key counts as held from its key-down
 // to its key-up as the page saw them, rather than by KeyboardEvent.repeat: the engine derives that
 // from its own record of the last key-down, which an input method that replays key-downs can
-// leave marking a first press as a repeat, and a first press must always work.
+// leave marking a first press as a repeat, and a first press must always work. A held key-down
+// loses its press wherever it is aimed: one aimed at the page while the button is disabled still
+// presses the button when focus comes back to it in the middle of that key-down's dispatch.
 const heldKeys = new Set();
 
 function keyOf(event) {
   return event.code || event.key;
 }
 
-function ignoreHeldKeys(buttons) {
+function ignoreHeldKeys() {
   window.addEventListener(
     "keydown",
     (event) => {
@@ -72,7 +81,7 @@ function ignoreHeldKeys(buttons) {
       const held = heldKeys.has(key);
       heldKeys.add(key);
       const presses = event.key === "Enter" || event.key === " ";
-      if (held && presses && buttons.includes(event.target)) event.preventDefault();
+      if (held && presses) event.preventDefault();
     },
     true,
   );
@@ -96,6 +105,11 @@ function returnFocusToPrimary() {
 // --- Flow. ---
 
 let busy = false;
+// True while an action of the host's own runs (an update asked for from the desktop): the page
+// looks busy as during a press, and nothing can be pressed.
+let hostBusy = false;
+// The press's own progress text, shown again should a host action end while the press runs.
+let pressProgress = "";
 let online = false;
 // Until the host's first record is on the page, the page does not know whether a command is
 // already running (a reloaded page may come back in the middle of a start), so the primary
@@ -115,6 +129,10 @@ let focusOwed = false;
 let standing = null;
 // The status request in flight: a new one is sent only after it has answered.
 let statusRequest = null;
+
+function isBusy() {
+  return busy || hostBusy;
+}
 
 function callHost(command, args = {}, options) {
   return window.kova.invoke(command, args, options);
@@ -163,7 +181,7 @@ function sentenceStands(record) {
 }
 
 function renderStatus(record) {
-  const look = lookOf(record, busy);
+  const look = lookOf(record, isBusy());
   online = look.online;
   rendered = true;
   if (pendingNotice !== null) {
@@ -172,10 +190,10 @@ function renderStatus(record) {
   }
   if (sentenceStands(record)) {
     look.statusText = standing.text;
-    if (standing.dotOff && !busy) look.dot = "off";
+    if (standing.dotOff && !isBusy()) look.dot = "off";
   }
   showLook(look);
-  if (focusOwed && !busy) {
+  if (focusOwed && !isBusy()) {
     focusOwed = false;
     returnFocusToPrimary();
   }
@@ -192,7 +210,7 @@ async function pollStatus() {
   }
   // The flag is read when the answer arrives: a poll sent before a press must not
   // undo the busy look in the middle of the action.
-  if (!busy) renderStatus(record);
+  if (!isBusy()) renderStatus(record);
 }
 
 // Commands run one at a time on the host, so polls sent while a long command runs would queue
@@ -205,26 +223,31 @@ function refreshStatus() {
   return statusRequest;
 }
 
+function setPressProgress(text) {
+  pressProgress = text;
+  setProgress(text);
+}
+
 async function stopSequence() {
-  setProgress("Stopping…");
+  setPressProgress("Stopping…");
   const record = await callHost("stop_gateway");
-  setProgress("");
+  setPressProgress("");
   renderStatus(record);
   return record;
 }
 
 async function startSequence() {
-  setProgress("Installing Kova if needed…");
+  setPressProgress("Installing Kova if needed…");
   await callHost("ensure_runtime");
-  setProgress("Starting desk…");
+  setPressProgress("Starting desk…");
   const record = await callHost("start_gateway");
-  setProgress("");
+  setPressProgress("");
   renderStatus(record);
   return record;
 }
 
 async function onPrimaryPress(event) {
-  if (busy || !rendered) return;
+  if (isBusy() || !rendered) return;
   // A click with no pointer behind it (detail 0) came from Enter or Space, or from assistive
   // technology: that user keeps their place on the button. A pointer user's focus is left be.
   const keepPlace = event.detail === 0 && primaryHasFocus();
@@ -239,7 +262,7 @@ async function onPrimaryPress(event) {
     // message is the reason the press did not work.
     if (online === wasOnline) holdSentence(lookOf(record, false).statusText, false);
   } catch (error) {
-    setProgress("");
+    setPressProgress("");
     showStatusText(errorText(error));
     showDot("off");
     holdSentence(errorText(error), true);
@@ -271,6 +294,37 @@ function onNotice(event) {
   holdSentence(event.detail, false);
 }
 
+// An action of the host's own, told step by step: { progress } while it runs (again to a page
+// loaded in the middle of it), then { sentence, status } when it has ended, with the status record
+// after it (null when the host refused and nothing changed). It looks like a press's action: busy
+// while it runs, its record rendered still busy, then the closing refresh; its sentence stands as
+// a press's does.
+async function onHostAction(event) {
+  const detail = event.detail;
+  if (typeof detail?.progress === "string") {
+    if (!hostBusy) standing = null;
+    hostBusy = true;
+    markHostBusy();
+    setProgress(detail.progress);
+    return;
+  }
+  if (typeof detail?.sentence !== "string") return;
+  const { sentence, status } = detail;
+  setProgress(busy ? pressProgress : "");
+  if (status !== null && typeof status === "object") {
+    renderStatus({ ...status, message: sentence });
+    holdSentence(sentence, false);
+  } else if (rendered) {
+    showStatusText(sentence);
+    holdSentence(sentence, false);
+  } else {
+    pendingNotice = sentence;
+  }
+  hostBusy = false;
+  // A press still running does its own closing refresh.
+  if (!busy) await refreshStatus();
+}
+
 // --- Start-up. ---
 
 view = findElements(document);
@@ -278,7 +332,8 @@ view.primary.addEventListener("click", onPrimaryPress);
 view.trade.addEventListener("click", () => openDesk("terminal"));
 view.control.addEventListener("click", () => openDesk("control"));
 window.addEventListener("kova-notice", onNotice);
-ignoreHeldKeys([view.primary, view.trade, view.control]);
+window.addEventListener("kova-action", onHostAction);
+ignoreHeldKeys();
 refreshStatus();
 // A tick while the previous poll is still out sends nothing.
 setInterval(refreshStatus, kPollIntervalMs);

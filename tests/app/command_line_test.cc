@@ -16,6 +16,7 @@ struct Case {
   // Either what the launcher runs with...
   bool automation = false;
   std::optional<std::string> desk;
+  bool update = false;
   // ...or, when `status` is set, how the command line is answered.
   std::optional<int> status;
   std::string text;
@@ -48,6 +49,8 @@ TEST(CommandLine, TableOfCases) {
       {.args = {"--desk=control"}, .desk = "control"},
       {.args = {"--automation", "--desk=control"}, .automation = true, .desk = "control"},
       {.args = {"--desk=terminal", "--desk=control"}, .desk = "control"},
+      {.args = {"--update"}, .update = true},
+      {.args = {"--update", "--desk=control"}, .desk = "control", .update = true},
       {.args = {"--version"}, .status = 0, .text = kVersionLine},
       // The first option that answers decides, wherever it stands.
       {.args = {"--automation", "--version", "--bogus"}, .status = 0,
@@ -58,6 +61,8 @@ TEST(CommandLine, TableOfCases) {
       {.args = {"--automation=yes"}, .status = 2,
        .text = "dizi-zizeruva: unknown option '--automation=yes'" + hint},
       {.args = {"--desk"}, .status = 2, .text = "dizi-zizeruva: unknown option '--desk'" + hint},
+      {.args = {"--update=now"}, .status = 2,
+       .text = "dizi-zizeruva: unknown option '--update=now'" + hint},
       {.args = {"--scenario=bridge"}, .status = 2,
        .text = "dizi-zizeruva: unknown option '--scenario=bridge'" + hint},
       {.args = {"index.html"}, .status = 2,
@@ -80,6 +85,40 @@ TEST(CommandLine, TableOfCases) {
       ASSERT_NE(options, nullptr) << std::get<CommandLineExit>(parsed).text;
       EXPECT_EQ(options->automation, c.automation);
       EXPECT_EQ(options->desk, c.desk);
+      EXPECT_EQ(options->update, c.update);
+    }
+  }
+}
+
+// Read before the toolkit takes its options: an empty display name is refused, any other left
+// to the toolkit.
+TEST(CommandLine, AnEmptyDisplayIsRefused) {
+  const std::string refused =
+      "dizi-zizeruva: --display needs the name of a display, such as :0; try 'dizi-zizeruva "
+      "--help'\n";
+  const struct {
+    std::vector<const char*> args;
+    bool refused;
+  } cases[] = {
+      {{"--display="}, true},
+      {{"--display", ""}, true},
+      {{"--automation", "--display"}, true},
+      {{"--display=:0"}, false},
+      {{"--display", ":0"}, false},
+      // A value, however it looks, is not an option.
+      {{"--display", "--display="}, false},
+      {{"--", "--display="}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.args));
+    std::vector<const char*> argv{"dizi-zizeruva"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto answer = refuse_empty_display(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(answer.has_value(), c.refused);
+    if (answer) {
+      EXPECT_EQ(answer->status, 2);
+      EXPECT_EQ(answer->text, refused);
     }
   }
 }
@@ -90,8 +129,8 @@ TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
   ASSERT_NE(answered, nullptr);
   EXPECT_EQ(answered->status, 0);
   EXPECT_TRUE(answered->text.starts_with("Usage: dizi-zizeruva [OPTION...]\n")) << answered->text;
-  for (const char* option : {"\n  --desk=terminal ", "\n  --desk=control ", "\n  --automation ",
-                             "\n  --version ", "\n  --help "}) {
+  for (const char* option : {"\n  --desk=terminal ", "\n  --desk=control ", "\n  --update ",
+                             "\n  --automation ", "\n  --version ", "\n  --help "}) {
     EXPECT_NE(answered->text.find(option), std::string::npos) << option;
   }
 }

@@ -10,22 +10,44 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/answer.h"
+#include "app/bridge.h"
 
 namespace kova {
 namespace {
 
+// The secret the injected script closes over.
+std::string secret_in(const std::string& script) {
+  const std::string before = "const secret = '";
+  auto start = script.find(before) + before.size();
+  return script.substr(start, script.find('\'', start) - start);
+}
+
 // Plays the window for one run: takes a toolkit option of its own, asks for the desk the
-// command line named with the token of a dock's request, then serves tasks posted to the UI
-// thread until the first has run.
+// command line named with the token of a dock's request, posts `messages` as the page showing
+// at each address would, with the launch's secret, then serves tasks posted to the UI thread
+// until the first has run.
 class FakeShell final : public Shell {
  public:
+  struct Message {
+    std::string page_uri;
+    std::string command;
+  };
+
   void take_options(int& argc, char**& argv) override {
     auto end = std::remove(argv + 1, argv + argc, std::string_view("--toolkit-option"));
     argc = static_cast<int>(end - argv);
   }
   Result<void> run(int&, char**&, const ShellOptions& options) override {
     if (options.launch.desk) options.on_desk_asked(*options.launch.desk, "dock-token");
+    for (const Message& m : messages) {
+      options.on_message(R"({"secret":")" + secret_in(options.injected_script) +
+                             R"(","command":")" + m.command + R"(","args":{}})",
+                         m.page_uri,
+                         [this](std::string reply) { seen.push_back("reply " + reply); });
+    }
     std::unique_lock lock(mutex_);
     if (!posted_.wait_for(lock, std::chrono::seconds(30), [this] { return !tasks_.empty(); })) {
       return Error{"nothing was posted to the window"};
@@ -39,6 +61,8 @@ class FakeShell final : public Shell {
   }
   void present(const std::string& token) override { seen.push_back("present " + token); }
   void notify(std::string text) override { seen.push_back("notify " + text); }
+  void show_action(std::string progress) override { seen.push_back("action " + progress); }
+  void end_action(std::string sentence, std::string) override { seen.push_back("end " + sentence); }
   std::string launch_token() override { return "press-token"; }
   void post(std::function<void()> task) override {
     std::lock_guard lock(mutex_);
@@ -46,6 +70,7 @@ class FakeShell final : public Shell {
     posted_.notify_one();
   }
 
+  std::vector<Message> messages;
   std::vector<std::string> seen;
 
  private:
@@ -86,6 +111,30 @@ TEST(Launcher, AskedDeskComesForwardOnlyWhenRefused) {
               std::vector<std::string>{R"({"args":{"which":"control"},"command":"open_desk"})"});
     EXPECT_EQ(shell.seen, c.seen) << c.answer.json;
   }
+}
+
+// Only our own page may call: a message with the launch's secret from any other address is
+// refused at once and runs nothing, while the same from our page runs.
+TEST(Launcher, RefusesTheRightSecretFromAnotherAddress) {
+  FakeShell shell;
+  shell.messages = {{"https://elsewhere.example/index.html", "get_status"},
+                    {"kova://app/index.html", "get_status"}};
+  std::vector<std::string> commands;
+  LauncherBuild build;
+  build.shell = &shell;
+  build.wrap_handler = [&](Bridge::Handler) -> Bridge::Handler {
+    return [&](std::string_view request) {
+      commands.push_back(nlohmann::json::parse(request)["command"]);
+      return Answer::success("1");
+    };
+  };
+  const char* argv[] = {"dizi-zizeruva", nullptr};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run(1, const_cast<char**>(argv), build), 101);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(commands, std::vector<std::string>{"get_status"});
+  EXPECT_EQ(shell.seen, (std::vector<std::string>{"reply " + reply_text(refused_sender()),
+                                                  R"(reply {"ok":true,"value":1})"}));
 }
 
 }  // namespace

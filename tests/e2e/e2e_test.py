@@ -23,8 +23,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import (GATEWAY, GATEWAY_PORT, HEIGHT, WIDTH, Driven, Failure, Session,  # noqa: E402
-                     check, children, gateway_port_free, port_open, process_stat,
-                     process_state, read, running, wait_for)
+                     check, children, close_window, find_window, gateway_port_free, kill,
+                     port_open, process_stat, process_state, read, running, wait_for)
 
 UV_TOOL_INSTALL = "tool install --python 3.12 --force kova[recommended]"
 
@@ -231,10 +231,7 @@ class Road:
 
 
 def kill_and_reap(pid):
-    try:
-        os.kill(pid, signal.SIGKILL)
-    except ProcessLookupError:
-        return
+    kill(pid)
     try:
         os.waitpid(pid, 0)
     except ChildProcessError:
@@ -274,7 +271,7 @@ def expect_seen_in_order(road, steps):
 # --- the scenarios ---------------------------------------------------------------------------
 
 DRAIN_MS = 800  # how long the first start's gateway goes on answering after SIGTERM
-STOP_GRACE_S = 5  # kStopGrace in runtime/process.h
+STOP_GRACE_S = 5  # kStopGrace in runtime/process_ending.h
 
 
 def first_start(road):
@@ -354,6 +351,26 @@ def outside_gateway(road):
     check(code == -signal.SIGTERM, f"the outside gateway ended with {code}, not by pkill's SIGTERM")
 
 
+def stop_as_window_closes(road):
+    """The window closed while Stop waits out the grace of a gateway deaf to SIGTERM: the
+    launcher still sends the SIGKILL it owes once the window has gone, and only then ends. No
+    later launcher could end that gateway: to it, it is one started elsewhere."""
+    road.expect("Offline", OFFLINE, 60)
+    road.press("#btn-primary")
+    road.expect("Online", ONLINE, 30)
+    gateway = road.gateway_pid()
+    road.press("#btn-primary")
+    road.expect("Stopping", STOPPING, 10)
+    pressed = time.monotonic()
+    close_window(road.session.display, find_window(road.session))
+    wait_for("the launcher to end", lambda: road.launcher_status() is not None, STOP_GRACE_S + 10)
+    took = time.monotonic() - pressed
+    check(road.launcher_status() == 0, f"the launcher ended with {road.launcher_status()}")
+    check(not running(gateway), f"the gateway deaf to SIGTERM outlived the launcher ({took:.2f} s)")
+    check(not port_open(GATEWAY_PORT), "something still answers on the gateway's port")
+    print(f"closed during Stop: the gateway ended and the launcher with it {took:.2f} s after")
+
+
 SCENARIOS = {
     # name: (scenario, kova and uv installed before the launcher starts, fake gateway options)
     "first-start": (first_start, False, "--start-delay-ms 2000 --on-term drain "
@@ -361,6 +378,7 @@ SCENARIOS = {
     "failing-start": (failing_start, True,
                       "--exit-after-ms 300 --exit-code 1 --start-delay-ms 5000"),
     "outside-gateway": (outside_gateway, True, ""),
+    "stop-as-window-closes": (stop_as_window_closes, True, "--on-term ignore"),
 }
 
 if __name__ == "__main__":

@@ -28,8 +28,10 @@
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
 #include "runtime/health_probe.h"
+#include "runtime/held_process.h"
 #include "runtime/lookup.h"
 #include "runtime/process.h"
+#include "runtime/process_ending.h"
 #include "runtime/status.h"
 #include "runtime/url_opener.h"
 
@@ -47,6 +49,8 @@ class LinkCheckShell final : public Shell {
   }
   void present(const std::string& token) override { std::fputs(token.c_str(), stdout); }
   void notify(std::string text) override { std::fputs(text.c_str(), stdout); }
+  void show_action(std::string progress) override { std::fputs(progress.c_str(), stdout); }
+  void end_action(std::string sentence, std::string) override { std::fputs(sentence.c_str(), stdout); }
   std::string launch_token() override { return {}; }
   void post(std::function<void()> task) override { task(); }
 };
@@ -114,10 +118,8 @@ void runtime_calls() {
     use(moved.has_ended());
     use(moved.signal(15));
     use(moved.kill());
-    ask_to_end(moved);
-    use(nothing_left(moved));
-    use(end_group(moved, clock));
-    use(end_child(moved, clock).has_value());
+    use(end_group_and_wait(moved, clock));
+    use(end_group_and_collect(moved, clock).has_value());
     use(moved.wait());
   }
   posix_spawn_file_actions_t actions;
@@ -128,6 +130,10 @@ void runtime_calls() {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   use(handler_command("https://example.invalid/").program);
+  {
+    int ends[2];
+    use(std::to_string(make_private_pipe(ends)));
+  }
 
   GatewayState state;
   {
@@ -143,25 +149,39 @@ void runtime_calls() {
 
   use(uv_installer_command(InstallerSource{}, "/tmp/x").program);
   {
-    InstallInFlight in_flight(1, "/tmp/x");
-    use(in_flight.recorded());
-    in_flight.finish();
+    auto in_flight = InstallInFlight::start(Command{"true", {}}, env, clock, "/tmp/x");
+    if (in_flight && *in_flight) {
+      use(std::to_string((*in_flight)->child().pid()));
+      (*in_flight)->finish();
+    }
   }
   end_installs_in_flight(clock);
   use(port_taken(components::kGatewayPort));
-  use(free_gateway_port(clock));
+  use(free_gateway_port(clock).ok());
+  use(health_answer(std::chrono::milliseconds(800)).value_or(0) == 200);
+  use(collect_ended_gateway(state, clock));
   for (pid_t pid : port_listener_pids(components::kGatewayPort)) {
     use(process_name(pid));
-    use(process_command_line(pid));
+    use(std::to_string(process_arguments(pid).size()));
+    if (auto held = HeldProcess::hold(pid)) {
+      use(held->signal(0));
+      use(held->signal_group(0));
+      use(held->has_ended() || held->stopped());
+      use(held->name());
+      use(is_kova_gateway(held->arguments()));
+      use(end_held_group_and_wait(*held, clock, kStopGrace, kKillWait));
+    }
   }
   use(group_has_live_members(1));
-  state.end_in_background(Child(-1), clock);
-  state.wait_for_endings();
+  state.endings().end_in_background(Child(-1), clock);
+  { auto counted = state.endings().count(); }
+  state.endings().wait();
+  use(state.endings().wait_within(clock, kKillWait));
   use(install_uv(env, InstallerSource{}, clock));
   use(install_kova(env, clock));
   use(ensure_runtime(env));
   use(open_desk("trade", env));
-  use(open_url("https://example.invalid/", env));
+  use(open_url("https://example.invalid/", env, kHandlerGrace, clock));
 }
 
 void app_calls(int argc, char** argv) {

@@ -43,10 +43,11 @@ for action in filter(None, entry["Desktop Entry"].get("Actions", "").split(";"))
 PY
 ) || fail "desktop entry actions unreadable"
 [ "$actions" = "terminal|Trading Terminal|$package --desk=terminal
-control|Control|$package --desk=control" ] || fail "desktop actions are: $actions"
+control|Control|$package --desk=control
+update|Update Kova|$package --update" ] || fail "desktop actions are: $actions"
 # What each action runs is an option the installed launcher takes: it answers --help with it.
-for desk in terminal control; do
-  "$root/bin/$package" --help | grep -q -- "--desk=$desk " || fail "--desk=$desk not in --help"
+for option in --desk=terminal --desk=control --update; do
+  "$root/bin/$package" --help | grep -q -- "$option " || fail "$option not in --help"
 done
 appstreamcli validate --no-net --explain "$root/share/metainfo/$app_id.metainfo.xml" ||
   fail "AppStream metadata invalid"

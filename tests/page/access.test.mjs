@@ -98,6 +98,40 @@ describe("keyboard", () => {
       assert.deepEqual(await actions(), ["ensure_runtime", "start_gateway", "stop_gateway"]);
     }));
 
+  // The button comes back in the middle of a held key-down's dispatch, as a busy window's
+  // closing refresh may answer then: the key-down was aimed at the page, its press reaches the
+  // button.
+  test("a held Enter aimed at the page while focus comes back to Stop presses nothing", () =>
+    withLauncher(kOfflineInstalled, async ({ page, bridge }) => {
+      const actions = async () => (await bridge.calls()).map((c) => c.command).filter((c) => c !== "get_status");
+      await page.keyboard.press("Tab");
+      await page.keyboard.down("Enter");
+      await bridge.resolve("ensure_runtime", null);
+      await bridge.resolve("start_gateway", kOnline);
+      await focusLeaves(page, "btn-primary");
+      await page.evaluate((record) => {
+        window.addEventListener("keydown", () => {
+          const poll = window.__bridge.calls.find((c) => !c.settled && c.command === "get_status");
+          poll.settled = true;
+          poll.resolve(record);
+        }, { once: true });
+      }, kOnline);
+      await page.keyboard.down("Enter");
+      assert.deepEqual(await focusRing(page), { id: "btn-primary", visible: true, outline: kRing });
+      assert.deepEqual(await actions(), ["ensure_runtime", "start_gateway"]);
+    }));
+
+  // A key let go while another window has the focus sends its key-up there.
+  test("a key held as the window loses focus is not held once it comes back", () =>
+    withLauncher(kOnline, async ({ page, bridge }) => {
+      const desks = async () => (await bridge.calls()).filter((c) => c.command === "open_desk").length;
+      for (let i = 0; i < 2; i++) await page.keyboard.press("Tab");
+      await page.keyboard.down("Enter");
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+      await page.keyboard.down("Enter");
+      assert.equal(await desks(), 2);
+    }));
+
   const held = [
     { key: "Enter", tabs: 2, which: "terminal" },
     { key: "Space", tabs: 3, which: "control" },

@@ -406,3 +406,64 @@ describe("host notices", () => {
       assert.equal((await readState(page)).statusText, "Ready to install Kova");
     }));
 });
+
+describe("host actions", () => {
+  const action = (page, detail) =>
+    page.evaluate((detail) => window.dispatchEvent(new CustomEvent("kova-action", { detail })), detail);
+  const kUpdated = "Kova was updated from 0.3.1 to 0.4.0.";
+  const kBusyLook = { dot: "busy", primaryEnabled: false, desksEnabled: [false, false] };
+
+  test("an update looks busy step by step, its record renders still busy, and its sentence stands", () =>
+    withLauncher(kOnline, async ({ page, bridge }) => {
+      const before = await readState(page);
+      for (const progress of ["Updating Kova…", "Stopping…", "Updating Kova…", "Starting desk…"]) {
+        await action(page, { progress });
+        assert.deepEqual(await readState(page), { ...before, ...kBusyLook, progress });
+        // A poll that answers meanwhile, with the gateway stopped for the update, shows nothing.
+        await page.clock.runFor(2500);
+        await bridge.resolve("get_status", kOfflineInstalled);
+      }
+      assert.deepEqual(await readState(page), { ...before, ...kBusyLook, progress: "Starting desk…" });
+
+      await action(page, { sentence: kUpdated, status: { ...kOnline, message: kUpdated } });
+      assert.deepEqual(await readState(page), { ...before, ...kBusyLook, statusText: kUpdated });
+      assert.equal((await bridge.pending("get_status")).length, 1, "closing refresh");
+      await bridge.resolve("get_status", kOnline);
+      assert.deepEqual(await readState(page), { ...kOnlineLook, statusText: kUpdated });
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOnline);
+      assert.equal((await readState(page)).statusText, kUpdated);
+      await page.clock.runFor(2500);
+      await bridge.resolve("get_status", kOfflineInstalled);
+      assert.equal((await readState(page)).statusText, "Offline");
+      assert.deepEqual(await actionCommands(bridge), []);
+    }));
+
+  test("a refusal without a record stands over the closing refresh like a failed press", () =>
+    withLauncher(kOfflineMissing, async ({ page, bridge }) => {
+      const before = await readState(page);
+      await action(page, { progress: "Updating Kova…" });
+      const refusal = "Kova is not installed yet: press Install & Start to install it.";
+      await action(page, { sentence: refusal, status: null });
+      assert.deepEqual(await readState(page), { ...before, ...kBusyLook, statusText: refusal });
+      await bridge.resolve("get_status", kOfflineMissing);
+      assert.deepEqual(await readState(page), { ...before, statusText: refusal });
+    }));
+
+  // The page is loaded again in the middle of an update: the host tells it the step at once, and
+  // its first poll waits behind the update on the host.
+  test("a page loaded in the middle comes back busy, and the end renders its first record", () =>
+    withLauncher(null, async ({ page, bridge }) => {
+      await action(page, { progress: "Updating Kova…" });
+      assert.deepEqual(await readState(page), {
+        statusText: "Checking…",
+        ...kBusyLook,
+        progress: "Updating Kova…",
+        primary: "Start Kova",
+        primaryMode: null,
+      });
+      await action(page, { sentence: kUpdated, status: { ...kOnline, message: kUpdated } });
+      await bridge.resolve("get_status", kOnline);
+      assert.deepEqual(await readState(page), { ...kOnlineLook, statusText: kUpdated });
+    }));
+});

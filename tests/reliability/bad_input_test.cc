@@ -132,6 +132,8 @@ TEST_F(BadInput, EveryMessageIsAnsweredOnceAndClearly) {
       {"guessed secret", with_secret(R"("guess")"), not_ours},
       {"secret one short", with_secret("\"" + std::string(kSecret).substr(1) + "\""), not_ours},
       {"secret one over", with_secret("\"" + std::string(kSecret) + "0\""), not_ours},
+      {"secret wrong in its first character only",
+       with_secret("\"6" + std::string(kSecret).substr(1) + "\""), not_ours},
       {"secret in capitals", with_secret("\"5EC7E75EC7E75EC7E75EC7E75EC7E75E\""), not_ours},
       {"secret null", with_secret("null"), not_ours},
       {"secret a number", with_secret("12345"), not_ours},

@@ -9,6 +9,7 @@
 
 #include "runtime/gateway_control.h"
 #include "runtime/platform.h"
+#include "runtime/process_ending.h"
 #include "tests/support/test_support.h"
 
 namespace kova {
@@ -38,11 +39,14 @@ class GatewayControl : public testing::PortFreeTest {
     write_script(dir / "bin/pkill", "printf '%s|' \"$@\" >> \"$HOME/pkill.log\"; echo >> \"$HOME/pkill.log\"\n");
   }
   void TearDown() override {
-    auto lock = state.lock();
-    if (lock.slot() && lock.slot()->pid() != kNoProcess) {
-      (void)lock.slot()->kill();
-      (void)lock.slot()->wait();
+    {
+      auto lock = state.lock();
+      if (lock.slot() && lock.slot()->pid() != kNoProcess) {
+        (void)lock.slot()->kill();
+        (void)lock.slot()->wait();
+      }
     }
+    PortFreeTest::TearDown();
   }
   std::string home(const std::string& relative) const { return dir / ("home/" + relative); }
   void kova(const std::vector<std::string>& gateway_options) {
@@ -381,8 +385,9 @@ TEST_F(GatewayControl, EndsEverythingLeftInItsGroup) {
       }
       const auto began = case_clock.now();
       if (c.by == By::kStatusPoll) {
-        EXPECT_FALSE(get_status(case_state, env, case_clock).managed);
-        case_state.wait_for_endings();
+        EXPECT_TRUE(collect_ended_gateway(case_state, case_clock));
+        EXPECT_FALSE(get_status(case_state, env).managed);
+        case_state.endings().wait();
         took = std::chrono::duration_cast<milliseconds>(case_clock.now() - began);
         EXPECT_EQ(get_status(case_state, env).message, c.outcome);
       } else {
@@ -404,115 +409,235 @@ TEST_F(GatewayControl, EndsEverythingLeftInItsGroup) {
     }
     if (c.takes_the_grace) {
       EXPECT_GE(took, kStopGrace);
-      EXPECT_LT(took, kStopGrace + kKillWait + milliseconds(300));
+      // SIGKILL reaches the whole group at once: a helper it missed would cost the kill wait.
+      EXPECT_LT(took, kStopGrace + milliseconds(1000));
     } else {
       EXPECT_LT(took, kStopGrace);
     }
   }
 }
 
-// At Start the port may be held by something that does not answer. A gateway of ours (hung,
-// stopped, deaf to SIGTERM; an earlier launcher's, say) is ended and the start goes on; anything
-// else is the user's to close, and Start says so at once, naming the program when it can be seen.
+// At Start the port may be held by something that the first, quick probe did not hear. The holder
+// is heard patiently: any answer means it is alive and is never ended (a slow gateway is reported
+// online, one answering 503 named). Only a kova gateway, by its arguments, that says nothing (hung,
+// stopped) is asked to end, with SIGTERM and SIGCONT, and never killed: it is not our child.
+// Anything else is the user's to close, and Start says so, naming the program when it can be seen.
 TEST_F(GatewayControl, StartFindsThePortHeld) {
   const std::string other_program =
       "Port 18792 is in use by another program (fake_gateway, PID @). Close it and try Start again.";
+  enum class Shape {
+    kKova,    // argv: .../kova gateway run …
+    kPython,  // argv: .../python3 .../kova gateway run …, as uv's entry points run
+    kTunnel,  // argv: .../ssh … box kova gateway run: the words only appear in its command line
+    kOther,   // argv: .../fake_gateway …
+  };
+  enum class Outcome { kOnline, kEndedAndStarted, kRefused };
   struct Case {
     const char* name;
     std::vector<std::string> holder_options;
-    bool ours;     // a gateway: "kova gateway run" ends its command line; it leads its own group
-    bool visible;  // the lookup sees the holder, as it does every process of the user
-    std::string error;
-    char wait_for = 0;  // the holder's state to wait for ('T'), or 0
+    Shape shape;
+    Outcome outcome;
+    std::string error;  // kRefused: '@' stands for the holder's id
+    bool own_group = true;
+    bool visible = true;  // the lookup sees the holder, as it does every process of the user
+    char wait_for = 0;    // the holder's state to wait for ('T'), or 0
     bool drains = false;
     bool takes_the_grace = false;
   };
+  const std::string stuck =
+      "Port 18792 is held by a Kova gateway that does not respond (kova, PID @). End it with kill "
+      "-9 @ and try Start again.";
   const Case cases[] = {
-      {"hung gateway of ours", {"--mode", "hang"}, true, true, ""},
-      {"stopped gateway of ours",
+      {"hung gateway", {"--mode", "hang"}, Shape::kKova, Outcome::kEndedAndStarted, ""},
+      {"hung gateway run by Python", {"--mode", "hang"}, Shape::kPython, Outcome::kEndedAndStarted,
+       ""},
+      {"stopped gateway",
        {"--on-term", "drain", "--drain-ms", "200", "--mark-file", home("drained"),
         "--suspend-after-ms", "0"},
-       true, true, "", 'T', true},
-      {"hung gateway of ours deaf to SIGTERM", {"--mode", "hang", "--on-term", "ignore"}, true, true,
-       "", 0, false, true},
-      {"another program on 127.0.0.1", {"--mode", "hang"}, false, true, other_program},
-      {"another program on every IPv4 address", {"--mode", "hang", "--address", "0.0.0.0"}, false,
-       true, other_program},
-      {"another program on every address", {"--mode", "hang", "--address", "::"}, false, true,
-       other_program},
-      {"another user's program", {"--mode", "hang"}, false, false,
-       "Port 18792 is in use by another program. Close it and try Start again."},
+       Shape::kKova, Outcome::kEndedAndStarted, "", true, true, 'T', true},
+      {"gateway answering in 1.5 s", {"--header-delay-ms", "1500"}, Shape::kKova, Outcome::kOnline,
+       ""},
+      {"gateway answering 503", {"--status", "503"}, Shape::kKova, Outcome::kRefused,
+       "Port 18792 is held by a Kova gateway that answers but is not ready (kova, PID @). Wait "
+       "for it or end it, then try Start again."},
+      {"hung gateway deaf to SIGTERM", {"--mode", "hang", "--on-term", "ignore"}, Shape::kKova,
+       Outcome::kRefused, stuck, true, true, 0, false, true},
+      {"a tunnel whose command line holds the words", {"--mode", "hang"}, Shape::kTunnel,
+       Outcome::kRefused,
+       "Port 18792 is in use by another program (ssh, PID @). Close it and try Start again."},
+      {"another program leading its own group", {"--mode", "hang"}, Shape::kOther,
+       Outcome::kRefused, other_program},
+      {"another program on 127.0.0.1", {"--mode", "hang"}, Shape::kOther, Outcome::kRefused,
+       other_program, false},
+      {"another program on every IPv4 address", {"--mode", "hang", "--address", "0.0.0.0"},
+       Shape::kOther, Outcome::kRefused, other_program, false},
+      {"another program on every address", {"--mode", "hang", "--address", "::"}, Shape::kOther,
+       Outcome::kRefused, other_program, false},
+      {"another user's program", {"--mode", "hang"}, Shape::kOther, Outcome::kRefused,
+       "Port 18792 is in use by another program. Close it and try Start again.", false, false},
   };
   const PortListenerLookup sees_nobody = [](std::uint16_t) { return std::vector<pid_t>(); };
+  // The silent holders are heard briefly, so the table runs in seconds; the slow gateway is heard
+  // exactly as the launcher hears it.
+  const Patience brief{milliseconds(200), 2, milliseconds(500)};
+  for (const std::string name : {"kova", "python3", "ssh"}) {
+    std::filesystem::create_directories(dir / "shapes");
+    std::filesystem::create_symlink(testing::fake_gateway_path(), dir / ("shapes/" + name));
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(home("kova.pid"));
     std::filesystem::remove(home("drained"));
-    std::optional<Child> ours;
+    std::filesystem::remove(home("signals"));
+    std::vector<std::string> options = c.holder_options;
+    // A holder that must be left alone notes every SIGTERM and SIGCONT it gets.
+    if (c.outcome != Outcome::kEndedAndStarted && !c.takes_the_grace) {
+      options.insert(options.end(), {"--note-signals", home("signals")});
+    }
+    Command command{testing::fake_gateway_path(), options};
+    if (c.shape == Shape::kKova) {
+      command.program = dir / "shapes/kova";
+      command.args.insert(command.args.begin(), {"gateway", "run"});
+    } else if (c.shape == Shape::kPython) {
+      command.program = dir / "shapes/python3";
+      command.args.insert(command.args.begin(), {dir / "shapes/kova", "gateway", "run"});
+    } else if (c.shape == Shape::kTunnel) {
+      command.program = dir / "shapes/ssh";
+      command.args.insert(command.args.end(),
+                          {"-N", "-L", "18792:127.0.0.1:18792", "box", "kova", "gateway", "run"});
+    }
+    command.own_process_group = c.own_group;
+    auto started = spawn(command, env);
+    ASSERT_TRUE(started.ok()) << started.error();
     // Should the case fail half-way, its holder must not stay on the port for the next one.
     struct EndOnExit {
-      std::optional<Child>& child;
+      Child& child;
       ~EndOnExit() {
-        if (child && child->kill().ok()) (void)child->wait();
+        if (child.group_leader()) ::kill(-child.pid(), SIGKILL);
+        if (child.kill().ok()) (void)child.wait();
       }
-    } end_on_exit{ours};
-    std::optional<FakeGateway> other;
-    pid_t holder = 0;
-    if (c.ours) {
-      std::vector<std::string> options = c.holder_options;
-      options.insert(options.end(), {"kova", "gateway", "run"});
-      Command command{testing::fake_gateway_path(), options};
-      command.own_process_group = true;
-      auto started = spawn(command, env);
-      ASSERT_TRUE(started.ok()) << started.error();
-      ours.emplace(std::move(started.value()));
-      holder = ours->pid();
-      for (int i = 0; i < 1000 && !testing::gateway_port_in_use(); ++i) {
-        std::this_thread::sleep_for(milliseconds(5));
-      }
-      if (c.wait_for) {
-        ASSERT_TRUE(testing::wait_for_state(holder, c.wait_for));
-      }
-    } else {
-      other.emplace(c.holder_options);
-      holder = other->pid();
+    } end_on_exit{started.value()};
+    const pid_t holder = started->pid();
+    // Without a connection: the fake serves one at a time, and a slow one would hold up the rest.
+    for (int i = 0; i < 1000 && !port_taken(18792); ++i) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    if (c.wait_for) {
+      ASSERT_TRUE(testing::wait_for_state(holder, c.wait_for));
     }
     kova({});
     GatewayState case_state;
     PacedClock paced;
     const auto began = paced.now();
+    const bool answers =
+        c.outcome == Outcome::kOnline || c.error.find("answers") != std::string::npos;
     auto result = start_gateway(case_state, env, paced, spawn_until_listening,
-                                c.visible ? PortListenerLookup(port_listener_pids) : sees_nobody);
-    if (c.error.empty()) {
+                                c.visible ? PortListenerLookup(port_listener_pids) : sees_nobody,
+                                answers ? Patience{} : brief);
+    const auto took = paced.now() - began;
+    if (c.outcome == Outcome::kEndedAndStarted) {
       ASSERT_TRUE(result.ok()) << result.error();
       EXPECT_EQ(result->message, "Online — desk is ready");
       EXPECT_TRUE(testing::is_zombie(holder) || !process_exists(holder)) << "the old gateway ended";
       EXPECT_EQ(testing::live_group_members(holder), std::vector<pid_t>());
-      if (c.takes_the_grace) {
-        EXPECT_GE(paced.now() - began, kStopGrace);
-      } else {
-        EXPECT_LT(paced.now() - began, kStopGrace);
-      }
+      EXPECT_LT(took, kStopGrace);
       if (c.drains) {
         EXPECT_EQ(read_file(home("drained")), "drained\n") << "SIGCONT let it finish";
       }
-      (void)ours->wait();
       auto lock = case_state.lock();
       (void)lock.slot()->kill();
       (void)lock.slot()->wait();
+      continue;
+    }
+    EXPECT_TRUE(process_exists(holder) && !testing::is_zombie(holder)) << "not ours to end";
+    EXPECT_FALSE(file_exists(home("kova.pid"))) << "no gateway was started";
+    EXPECT_FALSE(case_state.lock().slot());
+    if (c.takes_the_grace) {
+      EXPECT_GE(took, kStopGrace) << "asked to end, and given the grace";
+      EXPECT_LT(took, kStopGrace + milliseconds(1000)) << "and nothing after it";
+    } else {
+      EXPECT_LT(took, kStopGrace);
+      EXPECT_FALSE(file_exists(home("signals"))) << "never signalled: " << read_file(home("signals"));
+    }
+    if (c.outcome == Outcome::kOnline) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(to_json(*result),
+                R"({"online":true,"managed":false,"kovaInstalled":true,"uvInstalled":true,"message":"Already online"})");
     } else {
       std::string expected = c.error;
-      if (auto at = expected.find('@'); at != std::string::npos) {
+      for (auto at = expected.find('@'); at != std::string::npos; at = expected.find('@')) {
         expected.replace(at, 1, std::to_string(holder));
       }
       ASSERT_FALSE(result.ok());
       EXPECT_EQ(result.error(), expected);
-      EXPECT_TRUE(paced.sleeps.empty()) << "refused at once";
-      EXPECT_FALSE(file_exists(home("kova.pid"))) << "no gateway was started";
-      EXPECT_FALSE(case_state.lock().slot());
-      EXPECT_TRUE(process_exists(holder) && !testing::is_zombie(holder)) << "not ours to end";
     }
   }
+}
+
+// The holder found is held from that moment: should it end and its id pass to another process
+// before it is asked to end, the other process gets nothing. Here a pre-forking gateway's first
+// process dies while its second goes on holding the port, and its id is handed out again.
+TEST_F(GatewayControl, StartNeverSignalsAHolderIdTakenByAnother) {
+  std::filesystem::create_directories(dir / "shapes");
+  std::filesystem::create_symlink(testing::fake_gateway_path(), dir / "shapes/kova");
+  auto first = spawn({dir / "shapes/kova",
+                      {"gateway", "run", "--mode", "hang", "--share-listener", home("second.pid")}},
+                     env);
+  ASSERT_TRUE(first.ok()) << first.error();
+  for (int i = 0; i < 1000 && !file_exists(home("second.pid")); ++i) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  const pid_t second = std::stoi(read_file(home("second.pid")));
+  struct EndOnExit {
+    pid_t pid;
+    ~EndOnExit() { ::kill(pid, SIGKILL); }
+  } end_second{second};
+  const pid_t reused = first->pid();
+
+  // At the first pause of the patient hearing the first process is gone, and its id is another's.
+  class ReusingClock : public PacedClock {
+   public:
+    ReusingClock(Child& first, const Environment& env, std::string notes)
+        : first_(first), env_(env), notes_(std::move(notes)) {}
+    void sleep_for(milliseconds duration) override {
+      PacedClock::sleep_for(duration);
+      if (taker || !error.empty()) return;
+      const pid_t id = first_.pid();
+      (void)first_.kill();
+      (void)first_.wait();
+      auto started = testing::spawn_with_pid(
+          {"sh", {"-c", "trap 'echo TERM >> \"$0\"' TERM; trap 'echo CONT >> \"$0\"' CONT; "
+                        "while :; do sleep 0.02; done", notes_}},
+          env_, id);
+      if (started) {
+        taker.emplace(std::move(started.value()));
+      } else {
+        error = started.error();
+      }
+    }
+    std::optional<Child> taker;
+    std::string error;
+
+   private:
+    Child& first_;
+    const Environment& env_;
+    std::string notes_;
+  } reusing(first.value(), env, home("taker.signals"));
+
+  kova({});
+  auto result = start_gateway(state, env, reusing, spawn_until_listening, port_listener_pids,
+                              Patience{milliseconds(200), 2, milliseconds(500)});
+  if (!reusing.error.empty()) GTEST_SKIP() << reusing.error;
+  ASSERT_TRUE(reusing.taker);
+  EXPECT_EQ(reusing.taker->pid(), reused);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->message, "Online — desk is ready") << "the second process ended on SIGTERM";
+  EXPECT_TRUE(testing::wait_until_gone(second));
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_FALSE(file_exists(home("taker.signals"))) << read_file(home("taker.signals"));
+  EXPECT_TRUE(process_exists(reused) && !testing::is_zombie(reused));
+  (void)reusing.taker->kill();
+  (void)reusing.taker->wait();
 }
 
 // A gateway that left the group it was started in: the group is gone, the process is not.

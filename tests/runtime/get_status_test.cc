@@ -62,9 +62,10 @@ TEST_F(GetStatus, MessageTable) {
   }
 }
 
-// A recorded gateway that ends by itself after it came up: reported as what it is (Offline), not
-// as starting, and collected (in the background) so no zombie stays behind. Start and Stop then
-// find the slot empty.
+// A recorded gateway that ends by itself after it came up: once gateway control has let go of it
+// (as every status poll of the page asks it to) it is reported as what it is (Offline), not as
+// starting, and collected in the background so no zombie stays behind. Start and Stop then find
+// the slot empty.
 TEST_F(GetStatus, RecordedChildThatEndedIsCollected) {
   testing::write_file(dir / "bin/uv", "", 0755);
   testing::write_script(dir / "bin/pkill", "echo ran >> \"$HOME/pkill.log\"\n");
@@ -79,8 +80,13 @@ TEST_F(GetStatus, RecordedChildThatEndedIsCollected) {
   }
   ASSERT_TRUE(testing::is_zombie(pid));
 
+  // The report only reads: the ended gateway stays recorded, and stays a zombie, until gateway
+  // control lets go of it.
+  EXPECT_EQ(to_json(get_status(state, env)), to_json({false, true, true, true, "Starting…"}));
+  EXPECT_TRUE(testing::is_zombie(pid));
+  EXPECT_TRUE(collect_ended_gateway(state, clock));
   EXPECT_EQ(to_json(get_status(state, env)), to_json({false, false, true, true, "Offline"}));
-  state.wait_for_endings();
+  state.endings().wait();
   EXPECT_FALSE(testing::process_exists(pid)) << "collected, no zombie left";
   EXPECT_FALSE(state.lock().slot());
   auto stopped = stop_gateway(state, env, clock);

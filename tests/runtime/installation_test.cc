@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/installation.h"
+#include "runtime/process_ending.h"
 #include "tests/support/test_support.h"
 
 namespace kova {
@@ -130,6 +131,33 @@ TEST(InstallUv, Outcomes) {
       EXPECT_EQ(read_file(box.home("curl.url")), components::kUvInstallerUrl);
     }
     EXPECT_TRUE(dir_is_empty(box.dir / "tmp")) << "the downloaded script is removed";
+  }
+}
+
+// A download file that outlived its launcher and its watcher both (a session ended as a whole)
+// goes at the next install; one younger than a run can last may be another launcher's, in flight.
+TEST(InstallUv, SweepsStaleDownloadFiles) {
+  Sandbox box;
+  box.write_curl(kInstallsUv);
+  struct File {
+    const char* name;
+    std::chrono::minutes age;
+    bool kept;
+  };
+  const File files[] = {
+      {"kova-uv-installer.stale1", std::chrono::hours(2), false},
+      {"kova-uv-installer.stale2", kUvInstallerDeadline + std::chrono::minutes(6), false},
+      {"kova-uv-installer.flight", kUvInstallerDeadline - std::chrono::minutes(1), true},
+      {"someone-elses.file", std::chrono::hours(2), true},
+  };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& file : files) {
+    write_file(box.dir / "tmp/" + file.name, "#!/bin/sh\n");
+    std::filesystem::last_write_time(box.dir / "tmp/" + file.name, now - file.age);
+  }
+  ASSERT_TRUE(install_uv(box.env).ok());
+  for (const auto& file : files) {
+    EXPECT_EQ(file_exists(box.dir / "tmp/" + file.name), file.kept) << file.name;
   }
 }
 
@@ -311,11 +339,14 @@ TEST(InstallUv, ShellThatCannotStart) {
   EXPECT_EQ(result.error(), "Failed to launch uv installer: No such file or directory (os error 2)");
 }
 
-enum class Uv { kInstalls, kFails, kLeavesNothing, kKilled };
+enum class Uv { kInstalls, kInstallsLeavingAHelper, kFails, kLeavesNothing, kKilled };
 
 std::string uv_action(Uv behaviour) {
   switch (behaviour) {
     case Uv::kInstalls: return "mkdir -p \"$HOME/.local/bin\" && : > \"$HOME/.local/bin/kova\"";
+    // A copy of uv's shell left in its group, for half a minute at most should nothing end it.
+    case Uv::kInstallsLeavingAHelper:
+      return uv_action(Uv::kInstalls) + "; (n=0; while [ $n -lt 30 ]; do sleep 1; n=$((n+1)); done) &";
     case Uv::kFails: return "exit 1";
     case Uv::kLeavesNothing: return "exit 0";
     case Uv::kKilled: return "kill -9 $$";
@@ -354,6 +385,7 @@ TEST(InstallKova, TriesTheIndexThenTheRepository) {
   };
   const Case cases[] = {
       {"index installs", Uv::kInstalls, Uv::kFails, "", index_run},
+      {"index installs, leaving a helper", Uv::kInstallsLeavingAHelper, Uv::kFails, "", index_run},
       {"index fails, repository installs", Uv::kFails, Uv::kInstalls, "", both_runs},
       {"index leaves nothing, repository installs", Uv::kLeavesNothing, Uv::kInstalls, "", both_runs},
       {"both fail", Uv::kFails, Uv::kFails, install_failed, both_runs},
@@ -380,6 +412,9 @@ TEST(InstallKova, TriesTheIndexThenTheRepository) {
     }
     // Input too: in a group of its own, a read from the terminal would stop uv (SIGTTIN).
     EXPECT_EQ(read_file(box.home("uv.streams")), null_streams) << "uv's streams are the null device";
+    EXPECT_TRUE(poll_until(system_clock(), std::chrono::seconds(1), std::chrono::milliseconds(20),
+                           [&] { return testing::running_with(box.dir.path()).empty(); }))
+        << "left running: " << ::testing::PrintToString(testing::running_with(box.dir.path()));
   }
 }
 

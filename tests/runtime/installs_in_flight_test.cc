@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "runtime/installation.h"
@@ -14,6 +20,7 @@ namespace {
 using std::chrono::milliseconds;
 using testing::TempDir;
 using testing::file_exists;
+using testing::read_file;
 using testing::write_script;
 
 // One install's own HOME, tool folder and TMPDIR.
@@ -23,16 +30,53 @@ struct InstallBox {
     std::filesystem::create_directories(dir / "tmp");
     env.set("TMPDIR", dir / "tmp");
   }
-  // A tool that sets its traps, notes that it runs, and then stalls.
+  // A tool that sets its traps, notes its process id once it runs, and then stalls.
   void stalling(const std::string& tool, const std::string& traps) {
-    write_script(dir / ("bin/" + tool), traps + ": > \"$HOME/started\"\nwhile :; do sleep 1; done\n");
+    write_script(dir / ("bin/" + tool),
+                 traps + "echo $$ > \"$HOME/pid\" && mv \"$HOME/pid\" \"$HOME/started\"\n"
+                         "while :; do sleep 1; done\n");
   }
   bool started() const { return file_exists(dir / "home/started"); }
+  pid_t tool_pid() const { return std::stoi(read_file(dir / "home/started")); }
 
   TempDir dir;
   FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
   Result<void> result;
 };
+
+// However the launcher ends, SIGKILL included, its install ends soon after: the installer's whole
+// group, and its download file. A forked copy of this test stands in for the launcher; it comes
+// first, while the record of installs is still open and this process has a single thread.
+TEST(InstallsInFlight, EndWithALauncherThatIsKilled) {
+  InstallBox installer;
+  installer.stalling("curl", "trap '' TERM\n");
+  const pid_t launcher = fork();
+  ASSERT_GE(launcher, 0);
+  if (launcher == 0) {
+    (void)install_uv(installer.env);
+    _exit(0);
+  }
+  for (int i = 0; i < 1000 && !installer.started(); ++i) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  ASSERT_TRUE(installer.started());
+  const pid_t group = getpgid(installer.tool_pid());
+  ASSERT_GT(group, 0);
+  EXPECT_NE(group, getpgid(launcher)) << "the installer runs in a group of its own";
+  EXPECT_FALSE(std::filesystem::is_empty(installer.dir / "tmp")) << "the download file is there";
+
+  kill(launcher, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+  const bool ended = poll_until(system_clock(), milliseconds(2500), milliseconds(50), [&] {
+    return testing::live_group_members(group).empty() &&
+           testing::running_with(installer.dir.path()).empty() &&
+           std::filesystem::is_empty(installer.dir / "tmp");
+  });
+  EXPECT_TRUE(ended) << "left running: "
+                     << ::testing::PrintToString(testing::running_with(installer.dir.path()));
+  kill(-group, SIGKILL);  // what a failure left behind
+}
 
 // The launcher's exit ends every install in flight (the uv installer with its download file, uv
 // itself even when it ignores SIGTERM) and refuses what the command thread would start after it.
@@ -66,16 +110,19 @@ TEST(InstallsInFlight, TheLaunchersExitEndsThemAll) {
     EXPECT_EQ(testing::running_with(box->dir.path()), std::vector<std::string>());
   }
 
-  // The command thread carries on (the repository after the package index): nothing it starts
-  // now outlives the launcher either.
+  // The command thread carries on (the repository after the package index), but starts nothing
+  // now: a child started and collected in between would add its page faults to these.
   InstallBox after;
   after.stalling("uv", "");
-  const auto tried = std::chrono::steady_clock::now();
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
   auto kova = install_kova(after.env);
+  rusage since{};
+  getrusage(RUSAGE_CHILDREN, &since);
   ASSERT_FALSE(kova.ok());
   EXPECT_EQ(kova.error(), "Install failed for " + std::string(components::kPackageFromGitPrefix) +
                               std::string(components::kKovaGitUrl));
-  EXPECT_LT(std::chrono::steady_clock::now() - tried, 2 * kInstallExitGrace);
+  EXPECT_EQ(since.ru_minflt, before.ru_minflt) << "a process was started and collected";
   EXPECT_EQ(testing::running_with(after.dir.path()), std::vector<std::string>());
 }
 

@@ -40,6 +40,7 @@ TEST_F(Lookup, PathAndHomeRules) {
       {"PATH unset falls to HOME", {{"bin/kova", 0755}, {"home/.local/bin/kova", 0644}}, {"HOME=@home"}, {}, "home/.local/bin/kova"},
       {"empty HOME uses the account database", {{"home/.local/bin/kova", 0644}}, {"PATH=@bin", "HOME="}, "@home", "home/.local/bin/kova"},
       {"unset HOME uses the account database", {{"home/.local/bin/kova", 0644}}, {"PATH=@bin"}, "@home", "home/.local/bin/kova"},
+      {"relative HOME uses the account database", {{"home/.local/bin/kova", 0644}}, {"PATH=@bin", "HOME=home"}, "@home", "home/.local/bin/kova"},
       {"no home at all", {{"home/.local/bin/kova", 0644}}, {"PATH=@bin"}, std::nullopt, std::nullopt},
       {"a folder is no file", {{"home/.local/bin/kova/x", 0644}}, {}, {}, std::nullopt},
       {"nothing anywhere", {}, {}, {}, std::nullopt},

@@ -9,8 +9,11 @@
 #include <optional>
 #include <thread>
 
+#include "runtime/held_process.h"
 #include "runtime/os_error.h"
+#include "runtime/platform.h"
 #include "runtime/process.h"
+#include "runtime/process_ending.h"
 #include "tests/support/test_support.h"
 
 namespace kova {
@@ -162,7 +165,7 @@ TEST_F(Processes, KillWaitAndPollLifecycle) {
   EXPECT_EQ(again.value()->text(), "signal: 9 (SIGKILL)") << "the status is kept";
 }
 
-// end_child gives SIGTERM its grace, falls back on SIGKILL, and never waits without a bound. A
+// end_group_and_collect gives SIGTERM its grace, falls back on SIGKILL, and never waits without a bound. A
 // process that is not our child (ECHILD) counts as gone: it is signalled once, never waited for.
 TEST_F(Processes, EndChildOutcomes) {
   using std::chrono::milliseconds;
@@ -200,7 +203,7 @@ TEST_F(Processes, EndChildOutcomes) {
     pid_t pid = child->pid();
     testing::PacedClock clock;
     const auto start = clock.now();
-    auto status = end_child(*child, clock);
+    auto status = end_group_and_collect(*child, clock);
     auto took = clock.now() - start;
     if (c.status) {
       ASSERT_TRUE(status.has_value());
@@ -238,7 +241,7 @@ TEST_F(Processes, AHandleOfNoProcessTouchesNone) {
     ASSERT_TRUE(gone.ok());
     EXPECT_TRUE(gone.value());
     testing::FakeClock clock;
-    EXPECT_FALSE(end_child(*handle, clock).has_value());
+    EXPECT_FALSE(end_group_and_collect(*handle, clock).has_value());
     EXPECT_TRUE(clock.sleeps.empty());
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -247,6 +250,73 @@ TEST_F(Processes, AHandleOfNoProcessTouchesNone) {
   EXPECT_TRUE(owner.wait().ok());
   ASSERT_TRUE(noting->kill().ok());
   ASSERT_TRUE(noting->wait().ok());
+}
+
+// Only whole arguments make a kova gateway: never words found inside the command line.
+TEST(KovaGateway, KnownByItsArguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool gateway;
+  };
+  const Case cases[] = {
+      {{"/home/u/.local/bin/kova", "gateway", "run"}, true},
+      {{"kova", "gateway", "run", "--port", "18792"}, true},
+      {{"/usr/bin/python3.12", "/home/u/.local/bin/kova", "gateway", "run"}, true},
+      {{"python", "kova", "gateway", "run"}, true},
+      {{"kova", "gateway", "status"}, false},
+      {{"kova", "gateway"}, false},
+      {{"ssh", "-L", "18792:127.0.0.1:18792", "box", "kova", "gateway", "run"}, false},
+      {{"sh", "-c", "kova gateway run"}, false},
+      {{"/opt/kova-tools/bin/notkova", "gateway", "run"}, false},
+      {{"pythonista", "kova", "gateway", "run"}, false},
+      {{"kova gateway run"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& argument : c.arguments) line += argument + "|";
+    EXPECT_EQ(is_kova_gateway(c.arguments), c.gateway) << line;
+  }
+}
+
+// A process held when it was found is the one that gets the signal, by its descriptor or, where
+// the kernel has none, by its start time checked first. Once it has gone and its id is another
+// process's, that other process gets nothing.
+TEST_F(Processes, AHeldProcessIsNeverMistakenForTheNextOneWithItsId) {
+  testing::write_file(dir / "home/.keep", "");
+  for (HoldBy by : {HoldBy::kBestAvailable, HoldBy::kStartTime}) {
+    SCOPED_TRACE(by == HoldBy::kStartTime ? "by start time" : "by descriptor");
+    auto first = spawn({"sleep", {"30"}}, env);
+    ASSERT_TRUE(first.ok()) << first.error();
+    const pid_t id = first->pid();
+    // Its arguments are in place a moment after its name, once exec has laid them out.
+    for (int i = 0; i < 500 && process_arguments(id).size() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    auto held = HeldProcess::hold(id, by);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->has_ended());
+    EXPECT_EQ(held->name(), "sleep");
+    EXPECT_EQ(held->arguments(), (std::vector<std::string>{"sleep", "30"}));
+    // A start time is counted in the kernel's ticks (10 ms): the next process must come later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(first->kill().ok());
+    ASSERT_TRUE(first->wait().ok());
+    const std::string notes = dir / "home/notes";
+    auto taker = testing::spawn_with_pid(
+        {"sh", {"-c", "trap 'echo TERM >> \"$0\"' TERM; while :; do sleep 0.02; done", notes}}, env,
+        id);
+    if (!taker) GTEST_SKIP() << taker.error();
+    ASSERT_TRUE(testing::wait_until_catching(id, SIGTERM));
+    EXPECT_TRUE(held->has_ended());
+    EXPECT_FALSE(held->signal(SIGTERM).ok());
+    EXPECT_FALSE(held->signal_group(SIGTERM).ok());
+    EXPECT_TRUE(held->name().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(testing::file_exists(notes)) << "the process that took the id was signalled";
+    ASSERT_TRUE(taker->kill().ok());
+    ASSERT_TRUE(taker->wait().ok());
+  }
 }
 
 // With PATH unset a bare name is looked up where execvp would look, so pkill and sh are found.

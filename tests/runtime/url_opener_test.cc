@@ -41,9 +41,15 @@ TEST(UrlOpener, AHandlerStillRunningAfterTheGraceHasSucceeded) {
                         "echo $$ > \"$HOME/handler.pid\"\n"
                         "i=0; while [ ! -e \"$HOME/quit\" ] && [ $i -lt 1000 ]; do\n"
                         "  sleep 0.02; i=$((i + 1))\ndone\nexit 4\n");
-  auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(open_url("http://x/", env, std::chrono::milliseconds(200)).ok());
+  testing::FakeClock clock;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(open_url("http://x/", env, std::chrono::milliseconds(200), clock).ok());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(clock.now() - testing::FakeClock().now(), std::chrono::milliseconds(200))
+      << "the grace is waited for on the clock it is given";
+  for (int i = 0; i < 500 && testing::read_file(dir / "home/handler.pid").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   pid_t handler = std::stoi(testing::read_file(dir / "home/handler.pid"));
   EXPECT_TRUE(testing::process_exists(handler));
   testing::write_file(dir / "home/quit", "");
@@ -57,7 +63,8 @@ TEST(UrlOpener, AFailureWithinTheGraceIsReported) {
   testing::TempDir dir;
   FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
   testing::write_script(dir / "bin/xdg-open", "sleep 0.2; exit 3\n");
-  auto failed = open_url("http://x/", env, std::chrono::milliseconds(5000));
+  testing::PacedClock clock;
+  auto failed = open_url("http://x/", env, std::chrono::milliseconds(5000), clock);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), R"(Launcher "xdg-open" "http://x/" failed with exit status: 3)");
 }

@@ -5,7 +5,8 @@
 //                [--kill-self-after-ms N] [--ready-file PATH] [--log-file PATH [--log-times]]
 //                [--port N] [--address ADDRESS] [--worker] [--supervisor-dies-after-ms N]
 //                [--leave-group] [--on-term drain|ignore [--drain-ms N]] [--mark-file PATH]
-//                [--suspend-after-ms N] [--helper PID_FILE] [ignored words...]
+//                [--suspend-after-ms N] [--helper PID_FILE] [--note-signals PATH]
+//                [--share-listener PID_FILE] [ignored words...]
 //
 // "cut" closes in the middle of the headers; "drip" sends its answer one byte every 25 ms;
 // "flaky" answers every second request with 503; "hang" listens but never accepts, as a hung
@@ -20,6 +21,10 @@
 // --suspend-after-ms stops the gateway's whole process group (SIGSTOP) that long after it
 // listens, as a job-control stop does; only a gateway in a group of its own may use it.
 // --helper forks a helper that ignores SIGTERM, stays in the group and writes its id to PID_FILE.
+// --note-signals appends "TERM" or "CONT" to PATH for each SIGTERM or SIGCONT received, and
+// otherwise ignores them: a process that must never be signalled shows it was not.
+// --share-listener forks, once listening, a second process that holds the same socket and serves
+// beside the first (as a pre-forking server's workers do), and writes its id to PID_FILE.
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
 // which is what pkill matches on. Exits 3 with a message when the port is taken.
 #include <arpa/inet.h>
@@ -32,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -64,11 +70,26 @@ struct Options {
   int drain_ms = 500;
   std::string mark_file;
   std::string helper_pid_file;
+  std::string signal_notes;
+  std::string share_listener_pid_file;
 };
 
 volatile sig_atomic_t term_received = 0;
 
 void note_term(int) { term_received = 1; }
+
+const char* signal_note_path = nullptr;
+
+void note_signal(int signal_number) {
+  int saved = errno;
+  int fd = open(signal_note_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    const char* text = signal_number == SIGTERM ? "TERM\n" : "CONT\n";
+    (void)!write(fd, text, std::strlen(text));
+    close(fd);
+  }
+  errno = saved;
+}
 
 void write_text(const std::string& path, const std::string& text) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -129,7 +150,7 @@ void serve(const Options& options, int client) {
     return;
   }
   if (options.mode == "close") return;
-  static int requests = 0;
+  static std::atomic<int> requests = 0;
   const int status = options.mode == "flaky" && ++requests % 2 == 0 ? 503 : options.status;
   if (options.header_delay_ms > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options.header_delay_ms));
@@ -186,6 +207,8 @@ int main(int argc, char** argv) {
     else if (arg == "--drain-ms") options.drain_ms = parse_int(take());
     else if (arg == "--mark-file") options.mark_file = take();
     else if (arg == "--helper") options.helper_pid_file = take();
+    else if (arg == "--note-signals") options.signal_notes = take();
+    else if (arg == "--share-listener") options.share_listener_pid_file = take();
   }
   signal(SIGPIPE, SIG_IGN);
   if (options.on_term == "ignore") signal(SIGTERM, SIG_IGN);
@@ -193,6 +216,13 @@ int main(int argc, char** argv) {
     struct sigaction action {};
     action.sa_handler = note_term;
     sigaction(SIGTERM, &action, nullptr);
+  }
+  if (!options.signal_notes.empty()) {
+    signal_note_path = options.signal_notes.c_str();
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGCONT, &action, nullptr);
   }
   if (!options.helper_pid_file.empty()) {
     pid_t helper = fork();
@@ -277,6 +307,11 @@ int main(int argc, char** argv) {
                  options.address.c_str(), options.port, std::strerror(errno));
     return 3;
   }
+  if (!options.share_listener_pid_file.empty()) {
+    pid_t sharer = fork();
+    if (sharer < 0) return 4;
+    if (sharer > 0) write_text(options.share_listener_pid_file, std::to_string(sharer) + "\n");
+  }
   const auto listening = Clock::now();
   bool suspended = false;
   if (!options.ready_file.empty()) {
@@ -299,7 +334,11 @@ int main(int argc, char** argv) {
     if (poll(&p, 1, 10) <= 0) continue;
     int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
-    serve(options, client);
-    close(client);
+    // Each connection on its own thread, as a real server answers: a slow answer, or someone
+    // else's probe of the same port, holds up no other request.
+    std::thread([&options, client] {
+      serve(options, client);
+      close(client);
+    }).detach();
   }
 }

@@ -86,6 +86,17 @@ std::vector<std::string> running_with(const std::string& text) {
   return found;
 }
 
+bool descends_from(pid_t pid, pid_t ancestor) {
+  for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+    if (pid == ancestor) return true;
+    char state = 0;
+    pid_t up = 0;
+    if (!(stat_fields(pid) >> state >> up)) return false;
+    pid = up;
+  }
+  return false;
+}
+
 std::vector<pid_t> children_of(pid_t parent) {
   std::vector<pid_t> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {

@@ -24,6 +24,8 @@ std::vector<pid_t> live_group_members(pid_t pgid);
 /// "PID: command line" of each process still running whose command line names `text` (zombies
 /// have none).
 std::vector<std::string> running_with(const std::string& text);
+/// Whether the process is `ancestor` or descends from it.
+bool descends_from(pid_t pid, pid_t ancestor);
 /// The processes whose parent is `parent`, zombies included.
 std::vector<pid_t> children_of(pid_t parent);
 /// The numbers of the process's open descriptors, sorted as text ("0", "1", "10", "2"…); for

@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "runtime/platform.h"
 
 namespace kova::testing {
 
@@ -69,6 +73,37 @@ bool gateway_port_in_use() {
 
 void PortFreeTest::SetUp() {
   ASSERT_FALSE(gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
+}
+
+void PortFreeTest::TearDown() {
+  for (pid_t pid : port_listener_pids(18792)) {
+    if (pid == getpid() || !descends_from(pid, getpid())) continue;
+    pid_t group = getpgid(pid);
+    if (group > 1 && group != getpgrp()) ::kill(-group, SIGKILL);
+    ::kill(pid, SIGKILL);
+    // Collected when it is ours; a grandchild goes to its own parent.
+    (void)waitpid(pid, nullptr, 0);
+  }
+  for (int i = 0; i < 1000 && gateway_port_in_use(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+Result<Child> spawn_with_pid(const Command& command, const Environment& env, pid_t wanted) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    {
+      std::ofstream last("/proc/sys/kernel/ns_last_pid");
+      last << wanted - 1;
+      last.flush();
+      if (!last) return Error{"cannot choose the next process id (it takes privileges)"};
+    }
+    auto child = spawn(command, env);
+    if (!child || child->pid() == wanted) return child;
+    // Another process on the machine took the id first.
+    (void)child->kill();
+    (void)child->wait();
+  }
+  return Error{"the process id was taken by others every time"};
 }
 
 Result<Child> spawn_until_listening(const Command& command, const Environment& env) {

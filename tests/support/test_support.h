@@ -74,10 +74,17 @@ std::string fake_gateway_path();
 bool gateway_port_in_use();
 
 /// A test that needs 127.0.0.1:18792 to itself: it fails at once while another program holds it.
+/// Whatever it started that still holds the port when it ends (a check failed half-way) is
+/// killed with its group, so that one fault shows as one failed test.
 class PortFreeTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
 };
+
+/// Starts `command` as the process `wanted` (an id no process has): the kernel is told to hand out
+/// that id next, which takes privileges. An error when that cannot be done.
+Result<Child> spawn_with_pid(const Command& command, const Environment& env, pid_t wanted);
 
 /// Starts the gateway and returns only once something listens on its port (or after 5 s), so
 /// the first probe after a start answers.

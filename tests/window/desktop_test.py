@@ -12,6 +12,7 @@ bus), on a Wayland compositor, and the desktop entry's desks.
     desktop_test.py desks-in-front-x11     LAUNCHER FAKE_GATEWAY
     desktop_test.py desks-in-front-wayland LAUNCHER FAKE_GATEWAY
     desktop_test.py desk-first-start   LAUNCHER TEST_LAUNCHER FAKE_GATEWAY
+    desktop_test.py update-to-running  TEST_LAUNCHER FAKE_GATEWAY
     desktop_test.py screenshot-wayland LAUNCHER FAKE_GATEWAY OUT.png  (not a test: the README's)
 """
 import os
@@ -20,13 +21,14 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import (GATEWAY, Lines, Session, StartupMessages, check,  # noqa: E402
-                     close_window, comes_forward, desktop_entry, expect_exit, find_window,
-                     gateway_port_free, kova_windows, main, read, start_bus, start_openbox,
-                     start_weston, wait_for,
+from harness import (GATEWAY, GATEWAY_PORT, Lines, Session, StartupMessages,  # noqa: E402
+                     check, close_window, comes_forward, desktop_entry, expect_exit,
+                     find_window, gateway_port_free, kova_windows, main, port_open, read,
+                     running, start_bus, start_openbox, start_sway, start_weston, wait_for,
                      web_processes)
 
 DESKS = [("terminal", GATEWAY + "/trade/"), ("control", GATEWAY + "/control/")]
@@ -230,28 +232,6 @@ def desks_in_front_x11(launcher, fake_gateway):
         print(f"the browser was handed the startup id {startup_id}")
 
 
-def start_sway(session):
-    """sway drawing into memory (it implements xdg-activation), with input only from programs
-    that make virtual devices (wtype). sway refuses to run as root: it runs as nobody, in a
-    runtime folder of its own that the session's programs share. Answers their environment."""
-    runtime = session.path("sway")
-    os.makedirs(runtime)
-    os.chmod(session.dir, 0o711)
-    os.chmod(runtime, 0o777)
-    config = session.path("sway.conf")
-    with open(config, "w") as f:
-        f.write("xwayland disable\noutput HEADLESS-1 resolution 1280x800 position 0,0\n")
-    os.chmod(config, 0o644)
-    env = dict(session.env(), XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless",
-               WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
-    session.start(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "sway",
-                   "-c", config], env=env, stdout=open(session.path("sway.log"), "w"))
-    socket_name = wait_for("sway's socket", lambda: [name for name in os.listdir(runtime)
-                                                     if re.fullmatch(r"wayland-\d+", name)], 20)
-    return {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": socket_name[0],
-            "GDK_BACKEND": "wayland"}
-
-
 def desks_in_front_wayland(launcher, fake_gateway):
     """On sway, a desk button's press hands the browser an xdg-activation token from the
     compositor, as DESKTOP_STARTUP_ID too; a desk from the dock, the token its start came with,
@@ -395,13 +375,92 @@ def desk_first_start(launcher, test_launcher, fake_gateway):
         print(f"a first start opened {session.opened()} and stays")
 
 
+def update_to_running(test_launcher, fake_gateway):
+    """Update Kova from the dock while the launcher runs our gateway: the running launcher stops
+    it, has uv upgrade kova, starts it again and tells its page each step and the sentence; its
+    window comes forward with the request's startup id. Prints how long the gateway was down."""
+    with Session() as session:
+        desk_session(session)
+        starts, version, uv_log = (session.path(name) for name in ("starts", "version", "uv.log"))
+        with open(version, "w") as f:
+            f.write("0.3.1\n")
+        session.install_tools(f'echo $$ >> "{starts}"\n'
+                              f"exec '{fake_gateway}' --log-file '{session.gateway_log}' "
+                              "kova gateway run\n")
+        session.tool("uv", f"""printf '[%s]' "$@" >> '{uv_log}'; echo >> '{uv_log}'
+case "$2" in
+  list) echo "kova v$(cat '{version}')"; echo '- kova' ;;
+  upgrade) echo 0.4.0 > '{version}' ;;
+esac
+""", os.path.join(session.home, ".local", "bin"))
+        app = session.start([test_launcher, "--scenario=update"])
+        try:
+            update_the_running_gateway(session, test_launcher, app, starts, uv_log)
+        finally:
+            # The gateways the launcher started lead groups of their own and outlive it.
+            session.groups += [int(pid) for pid in read(starts).split()]
+
+
+def update_the_running_gateway(session, test_launcher, app, starts, uv_log):
+    lines = Lines(app)
+    report = lines.report(60)
+    check(report == {"started": "Online — desk is ready"}, f"the page's start: {report}")
+    first = read(starts).split()
+    window = find_window(session)
+    session.x("xdotool", "windowminimize", "--sync", window)
+
+    # The gateway's port, watched from the request until the update has answered.
+    down, watching = [], [True]
+
+    def watch():
+        closed_at = None
+        while watching[0]:
+            if not port_open(GATEWAY_PORT):
+                closed_at = closed_at or time.monotonic()
+            elif closed_at:
+                down.append(time.monotonic() - closed_at)
+                closed_at = None
+            time.sleep(0.005)
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    startup_id = f"kova-dock_TIME{int(time.time()) & 0x7fffffff}"
+    try:
+        expect_exit(session.start([test_launcher, "--update"],
+                                  extra_env={"DESKTOP_STARTUP_ID": startup_id}), 0, 20)
+        told = [lines.report(60)["action"] for _ in range(5)]
+    finally:
+        watching[0] = False
+        watcher.join()
+    sentence = "Kova was updated from 0.3.1 to 0.4.0."
+    check(told[:4] == [{"progress": text} for text in
+                       ("Updating Kova…", "Stopping…", "Updating Kova…", "Starting desk…")],
+          f"the page was told {told}")
+    check(told[4] == {"sentence": sentence, "status": {
+        "online": True, "managed": True, "kovaInstalled": True, "uvInstalled": True,
+        "message": sentence}}, f"the update ended with {told[4]}")
+    check(read(uv_log) == "[tool][list]\n[tool][upgrade][kova]\n[tool][list]\n",
+          f"uv was run as {read(uv_log)!r}")
+    again = read(starts).split()
+    check(len(first) == 1 and len(again) == 2 and again[0] == first[0],
+          f"gateways started: {again}")
+    check(not running(int(first[0])), "the first gateway still runs")
+    check(port_open(GATEWAY_PORT), "the gateway is not serving")
+    wait_for("the window to come forward", lambda: comes_forward(session, window), 10)
+    shown_with = session.x("xprop", "-id", window, "_NET_STARTUP_ID")
+    check(f'"{startup_id}"' in shown_with, f"came forward with {shown_with.strip()!r}")
+    check(app.poll() is None, "the launcher ended")
+    check(len(down) == 1, f"the gateway went down {len(down)} times")
+    print(f"the gateway was down for {down[0] * 1000:.0f} ms during the update")
+
+
 SCENARIOS = {"one-instance": one_instance, "no-session-bus": no_session_bus,
              "bus-goes-away": bus_goes_away, "wayland": wayland,
              "desk-to-running": desk_to_running, "desk-gateway-down": desk_gateway_down,
              "desk-as-window-closes": desk_as_window_closes,
              "desks-in-front-x11": desks_in_front_x11,
              "desks-in-front-wayland": desks_in_front_wayland,
-             "desk-first-start": desk_first_start, "screenshot-wayland": screenshot_wayland}
+             "desk-first-start": desk_first_start, "update-to-running": update_to_running,
+             "screenshot-wayland": screenshot_wayland}
 
 if __name__ == "__main__":
     main(SCENARIOS)

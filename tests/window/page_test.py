@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The real page in the real window: its faces, its content policy, the keyboard and reduced
 motion; the page coming back after its web process ends; and a page loaded again in the middle
-of a slow start.
+of a slow start; Enter held on Start.
 
     page_test.py page     LAUNCHER TEST_LAUNCHER
     page_test.py recovery LAUNCHER FAKE_GATEWAY PICTURES_DIR
     page_test.py reload   LAUNCHER FAKE_GATEWAY
+    page_test.py held-enter LAUNCHER FAKE_GATEWAY
 """
 import os
 import signal
@@ -356,7 +357,54 @@ def reload(launcher, fake_gateway):
                 kill(pid)
 
 
-SCENARIOS = {"page": page, "recovery": recovery, "reload": reload}
+def held_enter(launcher, fake_gateway):
+    """Enter held on "Start Kova" starts the gateway once, in rounds where the gateway takes
+    0.4-0.9 s to come up: the key-downs that repeat while the start runs, and those aimed at the
+    page while the disabled button has no focus, press nothing when the button comes back as
+    "Stop Kova". A fresh press then stops it."""
+    gateway_pids = []
+    with Session() as session:
+        try:
+            gateway_port_free()
+            starts = os.path.join(session.home, "kova.starts")
+            session.install_tools(f'echo $$ >> "{starts}"\n'
+                                  f"exec '{fake_gateway}' --start-delay-ms $((400 + $$ % 500)) "
+                                  "kova gateway run\n")
+            page = Driven(session, launcher)
+            first_status(page)
+            window = find_window(session)
+            session.x("xdotool", "windowfocus", "--sync", window)
+            session.x("xdotool", "key", "Tab")
+            page.run("window.__downs = 0; addEventListener('keydown', () => window.__downs++);")
+            state = ("const p = document.getElementById('btn-primary');"
+                     "return [document.activeElement.id, p.textContent, p.disabled];")
+            # Held for 2.4 s, past the longest start, as X repeats a held key: every 40 ms.
+            hold = ["keydown", "Return"] + ["sleep", "0.04", "keydown", "Return"] * 60
+            for round_number in range(1, 5):
+                check(settle(lambda: page.run(state), ["btn-primary", "Start Kova", False].__eq__,
+                             20) == ["btn-primary", "Start Kova", False],
+                      f"round {round_number}: not ready to start: {page.run(state)}")
+                session.x("xdotool", *hold, timeout=30)
+                session.x("xdotool", "keyup", "Return")
+                gateway_pids = [int(n) for n in read(starts).split()]
+                look = settle(lambda: page.run(state), ["btn-primary", "Stop Kova", False].__eq__,
+                              20)
+                up = running(gateway_pids[-1])
+                check(len(gateway_pids) == round_number and up and
+                      look == ["btn-primary", "Stop Kova", False],
+                      f"round {round_number}: {len(gateway_pids)} starts, the last one "
+                      f"{'running' if up else 'ended'}; the page shows {look}")
+                session.x("xdotool", "key", "Return")
+                wait_for("the fresh press to stop the gateway",
+                         lambda: not running(gateway_pids[-1]), 20)
+            print(f"4 rounds, {page.run('return window.__downs;')} key-downs, 4 starts")
+            page.close()
+        finally:
+            for pid in gateway_pids:
+                kill(pid)
+
+
+SCENARIOS = {"page": page, "recovery": recovery, "reload": reload, "held-enter": held_enter}
 
 if __name__ == "__main__":
     main(SCENARIOS)

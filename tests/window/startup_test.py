@@ -38,6 +38,12 @@ def no_display(launcher, no_threads, package, version):
         (["--display=:77", "--class=Other", "--name=other", "--version"], {}, 0,
          f"{package} {version}\n", ""),
         (["--display=:77"], {}, 101, "", f"{failed}cannot open display :77\n"),
+        # An empty name, as "--display=$VAR" writes it with VAR unset, names no display.
+        (["--display="], {}, 2, "", f"{package}: --display needs the name of a display, such as "
+                                    f":0; try '{package} --help'\n"),
+        (["--display", ""], {"DISPLAY": ":77"}, 2, "", f"{package}: --display needs the name of "
+                                                        f"a display, such as :0; try '{package} "
+                                                        "--help'\n"),
         # The backend asked for is the one named, not whichever display variable is set.
         ([], {"GDK_BACKEND": "wayland", "DISPLAY": ":77"}, 101, "",
          f"{failed}cannot open the Wayland display wayland-0 (GDK_BACKEND=wayland)\n"),

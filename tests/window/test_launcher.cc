@@ -35,6 +35,10 @@ class ClosingShell final : public kova::Shell {
   }
   void present(const std::string& token) override { real_.present(token); }
   void notify(std::string text) override { real_.notify(std::move(text)); }
+  void show_action(std::string progress) override { real_.show_action(std::move(progress)); }
+  void end_action(std::string sentence, std::string status_json) override {
+    real_.end_action(std::move(sentence), std::move(status_json));
+  }
   std::string launch_token() override { return real_.launch_token(); }
   void post(std::function<void()> task) override {
     if (close_before_next_.exchange(false)) {

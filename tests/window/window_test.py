@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import (APP_ID, GATEWAY_PORT, HEIGHT, SCREEN, WIDTH, Lines, Session,  # noqa: E402
                      check, close_window, descriptors, desktop_entry, expect_exit, find_window,
                      gateway_port_free, kill, listed_descriptors, main, pid_in, port_open,
-                     process_stat, running, start_openbox, wait_for, window_geometry)
+                     process_stat, running, start_openbox, start_weston, wait_for,
+                     window_geometry)
 
 
 def window(launcher, fake_gateway, entry_path):
@@ -133,20 +134,35 @@ def hygiene(test_launcher, fake_gateway):
 
 
 def install_ends_with_the_launcher(test_launcher):
-    """An install in flight ends with the launcher, whichever way the launcher ends: Ctrl+W, and
-    SIGTERM to its process group. The installer's shell and its download go, and the download's
-    file with them; a launcher that ended by the signal ends by it still."""
-    for how in ("ctrl+w", "SIGTERM"):
-        with Session() as session:
+    """An install in flight ends with the launcher, whichever way the launcher ends: Ctrl+W,
+    SIGTERM or SIGQUIT to its process group, SIGKILL to it (the out-of-memory killer, which leaves
+    the launcher no say: then its watcher ends the install within about a second), and its display
+    gone (the X server, the Wayland compositor). The installer's shell and its download go, and the
+    download's file with them; a launcher that ended by a signal ends by it still. Started with
+    SIGHUP ignored, as nohup starts it, it leaves SIGHUP ignored: the install runs on until a
+    SIGTERM."""
+    for how, status in (("ctrl+w", 0), ("SIGTERM", -signal.SIGTERM), ("SIGQUIT", -signal.SIGQUIT),
+                        ("SIGKILL", -signal.SIGKILL), ("display lost", 1), ("compositor lost", 1),
+                        ("nohup", -signal.SIGTERM)):
+        wayland = how == "compositor lost"
+        with Session(display=not wayland) as session:
             tmp = session.path("tmp")
             os.makedirs(tmp)
             session.tool("curl", 'echo $$ > "$HOME/curl.pid"\nwhile :; do sleep 1; done\n')
+            env = {"TMPDIR": tmp}
             if how == "ctrl+w":
                 start_openbox(session)
-            app = session.start([test_launcher, "--scenario=hygiene"], extra_env={"TMPDIR": tmp},
-                                start_new_session=True)
-            window = find_window(session)
-            curl = pid_in(os.path.join(session.home, "curl.pid"))
+            if wayland:
+                start_weston(session, "kova-wayland")
+                env["WAYLAND_DISPLAY"] = "kova-wayland"
+            # The display's server: weston, started last, or the Xvfb, the session's first.
+            display_server = session.processes[-1 if wayland else 0]
+            ignore_hangup = (lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN)) \
+                if how == "nohup" else None
+            app = session.start([test_launcher, "--scenario=hygiene"], extra_env=env,
+                                start_new_session=True, preexec_fn=ignore_hangup)
+            window = None if wayland else find_window(session)
+            curl = pid_in(os.path.join(session.home, "curl.pid"), 60)
             installer = process_stat(curl)[1]
             try:
                 check(process_stat(installer)[0] == "sh", "curl's parent is not the installer")
@@ -155,10 +171,23 @@ def install_ends_with_the_launcher(test_launcher):
                 if how == "ctrl+w":
                     session.x("xdotool", "windowactivate", "--sync", window)
                     session.x("xdotool", "key", how)
-                    expect_exit(app, 0, 10)
-                else:
+                elif how in ("display lost", "compositor lost"):
+                    display_server.kill()
+                elif how == "nohup":
+                    os.killpg(app.pid, signal.SIGHUP)
+                    # A launcher that took the hang-up ends within a second (see SIGTERM's row).
+                    time.sleep(3)
+                    check(app.poll() is None and running(curl),
+                          f"nohup: SIGHUP ended the launcher ({app.poll()}) or its install")
+                    started = time.monotonic()
                     os.killpg(app.pid, signal.SIGTERM)
-                    expect_exit(app, -signal.SIGTERM, 10)
+                else:
+                    os.killpg(app.pid, getattr(signal, how))
+                expect_exit(app, status, 10)
+                if how == "SIGKILL":
+                    wait_for("the watcher to end the install",
+                             lambda: not (running(installer) or running(curl) or os.listdir(tmp)),
+                             2.5)
                 print(f"{how}: the launcher and its install ended in "
                       f"{time.monotonic() - started:.2f} s")
                 left = [pid for pid in (installer, curl) if running(pid)]

@@ -194,6 +194,17 @@ async function notice() {
   notices.splice(0).forEach(on_notice);
 }
 
+// The launcher's own actions, reported as they arrive, once the page has started the gateway.
+const actions = [];
+let on_action = (detail) => actions.push(detail);
+window.addEventListener('kova-action', (event) => on_action(event.detail));
+async function update() {
+  const started = await settle(invoke('start_gateway'));
+  await invoke('test_report', { started: started.resolved ? started.resolved.message : started });
+  on_action = (detail) => invoke('test_report', { action: detail });
+  actions.splice(0).forEach(on_action);
+}
+
 // "quiet": the page only loads, for tests that drive it from outside.
-const scenarios = { hygiene, permissions, keys, notice, quiet: () => {} };
+const scenarios = { hygiene, permissions, keys, notice, update, quiet: () => {} };
 invoke('test_scenario').then((scenario) => (scenarios[scenario] || main)());

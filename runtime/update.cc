@@ -1,0 +1,136 @@
+#include "runtime/update.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "runtime/health_probe.h"
+#include "runtime/installation.h"
+#include "runtime/installs_in_flight.h"
+#include "runtime/lookup.h"
+
+namespace kova {
+namespace {
+
+// uv's listing goes to a file rather than a pipe: the run is an install like any other (null
+// streams, its own group, a deadline), and the shell only redirects. uv and the file travel as
+// positional parameters.
+constexpr std::string_view kListIntoFile = "\"$0\" tool list > \"$1\"";
+
+// What uv lists for kova, or nothing when it cannot be told (no listing, no line for kova).
+std::optional<std::string> installed_version(const std::string& uv, const Environment& env,
+                                             Clock& clock) {
+  std::string folder = env.get("TMPDIR").value_or("");
+  if (folder.empty()) folder = "/tmp";
+  std::string path = folder + "/kova-uv-tools.XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return std::nullopt;
+  close(fd);
+  auto status = run_as_install({"sh", {"-c", std::string(kListIntoFile), uv, path}}, env, clock,
+                               kUvToolListDeadline, path);
+  std::optional<std::string> version;
+  if (status && status->has_value() && status->value().success()) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream listing;
+    listing << file.rdbuf();
+    version = kova_version_in(listing.str());
+  }
+  unlink(path.c_str());
+  return version;
+}
+
+// The sentence for the upgrade's own outcome, ending without its full stop so that the gateway's
+// failure to start again can follow it.
+std::string upgrade_outcome(const Result<std::optional<ExitStatus>>& run,
+                            const std::optional<std::string>& before,
+                            const std::optional<std::string>& after) {
+  // Whatever uv answered then, it was ended or about to be.
+  if (installs_closed()) return "The update of Kova was ended as Kova closed";
+  if (!run) return "Kova could not be updated: " + run.error();
+  if (!run->has_value()) {
+    return "Kova could not be updated: uv tool upgrade kova did not finish within " +
+           std::to_string(kUvToolUpgradeDeadline.count()) + " minutes";
+  }
+  if (!run->value().success()) {
+    return "Kova could not be updated: uv tool upgrade kova failed (" + run->value().text() + ")";
+  }
+  if (before && after && *before != *after) {
+    return "Kova was updated from " + *before + " to " + *after;
+  }
+  if (before && after) return "Kova is already up to date (" + *after + ")";
+  if (after) return "Kova is up to date (" + *after + ")";
+  return "Kova is up to date";
+}
+
+LauncherStatus status_after(GatewayState& state, const Environment& env, std::string message) {
+  LauncherStatus status;
+  status.online = gateway_online();
+  status.managed = state.managed();
+  status.kova_installed = kova_bin(env).has_value();
+  status.uv_installed = uv_bin(env).has_value();
+  status.message = std::move(message);
+  return status;
+}
+
+}  // namespace
+
+std::optional<std::string> kova_version_in(std::string_view tool_list) {
+  constexpr std::string_view kLead = "kova v";
+  while (!tool_list.empty()) {
+    const auto end = tool_list.find('\n');
+    std::string_view line = tool_list.substr(0, end);
+    tool_list = end == std::string_view::npos ? std::string_view() : tool_list.substr(end + 1);
+    if (!line.starts_with(kLead)) continue;
+    line.remove_prefix(kLead.size());
+    line = line.substr(0, line.find_first_of(" \t\r"));
+    if (!line.empty()) return std::string(line);
+  }
+  return std::nullopt;
+}
+
+Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env, Clock& clock,
+                                   const UpdateProgress& progress,
+                                   const GatewaySpawner& spawner) {
+  if (!kova_bin(env)) return Error{std::string(kUpdateNeedsKova)};
+  auto uv = uv_bin(env);
+  if (!uv) return Error{std::string(kUpdateNeedsUv)};
+
+  // The versions are listed while the gateway runs, so that it is down for the upgrade alone.
+  const auto before = installed_version(*uv, env, clock);
+  // The gateway imports kova's code as it runs: it goes before the code under it changes.
+  state.endings().wait();
+  const bool was_online = gateway_online();
+  if (was_online) {
+    progress(kStoppingProgress);
+    auto stopped = stop_gateway(state, env, clock);
+    if (!stopped || stopped->online) return stopped;
+    progress(kUpdatingProgress);
+  }
+
+  auto run = run_as_install({*uv, {"tool", "upgrade", "kova"}}, env, clock,
+                            kUvToolUpgradeDeadline);
+  const bool upgraded = run && run->has_value() && run->value().success();
+  // The launcher is going: a gateway started now would outlive it, unasked for.
+  const bool start_again = was_online && !installs_closed();
+  std::optional<Result<LauncherStatus>> started;
+  if (start_again) {
+    progress(kStartingProgress);
+    started = start_gateway(state, env, clock, spawner);
+  }
+  // A listing after a failed run could only repeat the one before.
+  const auto after = upgraded ? installed_version(*uv, env, clock) : std::nullopt;
+  std::string outcome = upgrade_outcome(run, before, after);
+
+  if (!started) return status_after(state, env, outcome + ".");
+  if (!*started) {
+    return status_after(state, env,
+                        outcome + ", and the gateway did not start again: " + started->error());
+  }
+  (*started)->message = outcome + ".";
+  return **started;
+}
+
+}  // namespace kova

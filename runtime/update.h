@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/clock.h"
+#include "runtime/environment.h"
+#include "runtime/gateway_control.h"
+#include "runtime/gateway_state.h"
+#include "runtime/result.h"
+#include "runtime/status.h"
+
+namespace kova {
+
+/// What the window shows while each step of an update runs.
+inline constexpr std::string_view kUpdatingProgress = "Updating Kova…";
+inline constexpr std::string_view kStoppingProgress = "Stopping…";
+inline constexpr std::string_view kStartingProgress = "Starting desk…";
+
+/// The refusals, made before anything is stopped or run.
+inline constexpr std::string_view kUpdateNeedsKova =
+    "Kova is not installed yet: press Install & Start to install it.";
+inline constexpr std::string_view kUpdateNeedsUv = "Kova cannot be updated: uv was not found.";
+
+/// The longest `uv tool upgrade kova` may run before its group is ended, as for an install; and
+/// the longest `uv tool list`, which reads only what is on disk, may take.
+inline constexpr std::chrono::minutes kUvToolUpgradeDeadline{20};
+inline constexpr std::chrono::seconds kUvToolListDeadline{30};
+
+/// Told the text of each step as it begins after the first, kUpdatingProgress, which the caller
+/// shows: kStoppingProgress, kUpdatingProgress again, kStartingProgress. On the update's thread.
+using UpdateProgress = std::function<void(std::string_view text)>;
+
+/// The version `uv tool list` names for kova in its output ("kova v0.4.1" on a line of its
+/// own); nothing when no such line is there.
+std::optional<std::string> kova_version_in(std::string_view tool_list);
+
+/// Updates kova through uv. Refuses, running nothing, when kova is not installed or uv is not
+/// found. A gateway that answers is stopped first as stop_gateway does; one still answering then
+/// is answered with Stop's own record, and nothing is upgraded. Then `uv tool upgrade kova` runs
+/// as an install (run_as_install, kUvToolUpgradeDeadline), and a gateway that answered before
+/// is started again as start_gateway does (with `spawner`), also when the upgrade failed; not
+/// when the launcher's exit ended the upgrade. uv lists the versions before the stop and after
+/// the start, so that the gateway is down for the upgrade alone. Answers the status afterwards,
+/// its message the one sentence for the user: the versions before and after where `uv tool list`
+/// tells them, that kova was already up to date, or why the update failed (and why the gateway
+/// did not start again, if it did not).
+Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env,
+                                   Clock& clock, const UpdateProgress& progress,
+                                   const GatewaySpawner& spawner = spawn);
+
+}  // namespace kova
