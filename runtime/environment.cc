@@ -100,6 +100,4 @@ void LayeredEnvironment::put(const std::string& name, const std::string& value) 
   layer_.set(name, value);
 }
 
-void LayeredEnvironment::clear() { layer_ = FixedEnvironment({}); }
-
 }  // namespace kova

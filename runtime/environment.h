@@ -50,8 +50,6 @@ class LayeredEnvironment : public Environment {
   std::vector<std::string> child_environment() const override;
   /// Sets or replaces one variable over the base.
   void put(const std::string& name, const std::string& value);
-  /// Back to the base alone.
-  void clear();
 
  private:
   const Environment& base_;

@@ -103,7 +103,8 @@ Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env, 
   // The gateway imports kova's code as it runs: it goes before the code under it changes.
   state.endings().wait();
   const bool was_online = gateway_online();
-  if (was_online) {
+  // A gateway of ours that never answered runs kova's code all the same.
+  if (was_online || state.managed()) {
     progress(kStoppingProgress);
     auto stopped = stop_gateway(state, env, clock);
     if (!stopped || stopped->online) return stopped;

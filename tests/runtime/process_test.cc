@@ -108,7 +108,7 @@ TEST_F(Processes, ArgumentsAndEnvironmentArriveUnchanged) {
 }
 
 // The desk's activation token is laid over the launcher's environment for one command: the
-// child sees it, once, over a variable of the same name, and the next child does not.
+// child sees it, over a variable of the same name, and the environment under it is untouched.
 TEST_F(Processes, LayeredVariablesReachOnlyTheChildrenStartedUnderThem) {
   write_script(dir / "bin/record",
                "env | grep -E '^(XDG_ACTIVATION_TOKEN|LC_ALL|PATH)=' | sort > \"$HOME/env\"\n");
@@ -120,8 +120,7 @@ TEST_F(Processes, LayeredVariablesReachOnlyTheChildrenStartedUnderThem) {
   ASSERT_TRUE(run({"record"}, layered).ok());
   EXPECT_EQ(read_file(dir / "home/env"), "LC_ALL=de_DE.UTF-8\nPATH=" + *env.get("PATH") +
                                              "\nXDG_ACTIVATION_TOKEN=press-1\n");
-  layered.clear();
-  ASSERT_TRUE(run({"record"}, layered).ok());
+  ASSERT_TRUE(run({"record"}, env).ok());
   EXPECT_EQ(read_file(dir / "home/env"), "LC_ALL=C\nPATH=" + *env.get("PATH") + "\n");
 }
 

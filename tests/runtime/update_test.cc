@@ -40,7 +40,8 @@ TEST(KovaVersionIn, ReadsUvsToolList) {
   }
 }
 
-enum class Gateway { kNone, kOurs, kOutside, kOutsideDeaf };
+// kOursSilent: a gateway of ours still recorded after a start that never got an answer.
+enum class Gateway { kNone, kOurs, kOursSilent, kOutside, kOutsideDeaf };
 enum class Upgrade { kNewer, kSame, kFails, kStalls };
 
 std::string upgrade_action(Upgrade upgrade) {
@@ -98,6 +99,9 @@ TEST(UpdateKova, Outcomes) {
       {.name = "our gateway: stopped and started again", .gateway = Gateway::kOurs,
        .message = updated, .uv_runs = all_runs, .online = true,
        .progress = "Stopping…|Updating Kova…|Starting desk…|"},
+      {.name = "our gateway that never answered: stopped, not started again",
+       .gateway = Gateway::kOursSilent, .message = updated, .uv_runs = all_runs,
+       .progress = "Stopping…|Updating Kova…|"},
       {.name = "outside gateway: ended by pkill, started again as ours",
        .gateway = Gateway::kOutside, .message = updated, .uv_runs = all_runs, .online = true,
        .progress = "Stopping…|Updating Kova…|Starting desk…|"},
@@ -128,6 +132,13 @@ TEST(UpdateKova, Outcomes) {
     if (c.gateway == Gateway::kOurs) {
       ASSERT_TRUE(start_gateway(state, env, clock, testing::spawn_until_listening).ok());
       first_pid = state.lock().slot()->pid();
+    } else if (c.gateway == Gateway::kOursSilent) {
+      Command silent{"sleep", {"60"}};
+      silent.own_process_group = true;
+      auto child = spawn(silent, env);
+      ASSERT_TRUE(child.ok()) << child.error();
+      first_pid = child->pid();
+      state.lock().slot().emplace(std::move(*child));
     } else if (c.gateway != Gateway::kNone) {
       outside.emplace(c.gateway == Gateway::kOutsideDeaf
                           ? std::vector<std::string>{"--on-term", "ignore"}
@@ -180,7 +191,7 @@ TEST(UpdateKova, Outcomes) {
       EXPECT_TRUE(!process_exists(*first_pid) || testing::is_zombie(*first_pid));
       EXPECT_EQ(read_file(dir / "home/kova.version"),
                 c.upgrade == Upgrade::kFails ? "0.3.1\n" : "0.4.0\n");
-    } else if (c.gateway == Gateway::kOurs && !c.online) {
+    } else if ((c.gateway == Gateway::kOurs || c.gateway == Gateway::kOursSilent) && !c.online) {
       EXPECT_FALSE(process_exists(*first_pid)) << "stopped and reaped";
     }
     if (lock.slot()) {
