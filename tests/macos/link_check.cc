@@ -94,7 +94,6 @@ void runtime_calls() {
   use(layered.get("XDG_ACTIVATION_TOKEN").value_or(""));
   use(layered.account_home().value_or(""));
   use(std::to_string(layered.child_environment().size()));
-  layered.clear();
 
   use(os_error_text(2));
   use(home_dir(env).value_or(""));
