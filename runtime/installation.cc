@@ -109,20 +109,27 @@ void sweep_stale_download_files(const std::string& folder) {
   closedir(dir);
 }
 
-// The file the installer is downloaded to, made here rather than by the script so that it goes
-// however the run ends, SIGKILL included; private to the user (mode 0600), as mktemp makes it.
-Result<std::string> make_download_file(const Environment& env) {
+std::string temp_folder(const Environment& env) {
   std::string folder = env.get("TMPDIR").value_or("");
-  if (folder.empty()) folder = "/tmp";
-  sweep_stale_download_files(folder);
-  std::string path = folder + "/" + std::string(kDownloadFilePrefix) + "XXXXXX";
+  return folder.empty() ? "/tmp" : folder;
+}
+
+// The file the installer is downloaded to, made here rather than by the script so that it goes
+// however the run ends, SIGKILL included.
+Result<std::string> make_download_file(const Environment& env) {
+  sweep_stale_download_files(temp_folder(env));
+  return make_private_temp_file(env, kDownloadFilePrefix);
+}
+
+}  // namespace
+
+Result<std::string> make_private_temp_file(const Environment& env, std::string_view prefix) {
+  std::string path = temp_folder(env) + "/" + std::string(prefix) + "XXXXXX";
   int fd = mkstemp(path.data());
   if (fd < 0) return Error{os_error_text(errno)};
   close(fd);
   return path;
 }
-
-}  // namespace
 
 Command uv_installer_command(const InstallerSource& source, const std::string& download_file) {
   return quiet({"sh",

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/clock.h"
 #include "runtime/components.h"
@@ -52,6 +53,10 @@ Result<void> install_uv(const Environment& env = system_environment(),
 /// last attempt.
 Result<void> install_kova(const Environment& env = system_environment(),
                           Clock& clock = system_clock());
+
+/// An empty file private to the user (mode 0600, as mktemp makes it) in TMPDIR, else /tmp, its
+/// name `prefix` and six random characters; the caller removes it. Fails with the system's text.
+Result<std::string> make_private_temp_file(const Environment& env, std::string_view prefix);
 
 /// Runs `command` as the install runs above do: its streams on the null device, in a process group
 /// of its own that is ended once `limit` has passed on `clock`, and in flight (InstallInFlight,

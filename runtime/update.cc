@@ -1,6 +1,5 @@
 #include "runtime/update.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -23,12 +22,9 @@ constexpr std::string_view kListIntoFile = "\"$0\" tool list > \"$1\"";
 // What uv lists for kova, or nothing when it cannot be told (no listing, no line for kova).
 std::optional<std::string> installed_version(const std::string& uv, const Environment& env,
                                              Clock& clock) {
-  std::string folder = env.get("TMPDIR").value_or("");
-  if (folder.empty()) folder = "/tmp";
-  std::string path = folder + "/kova-uv-tools.XXXXXX";
-  int fd = mkstemp(path.data());
-  if (fd < 0) return std::nullopt;
-  close(fd);
+  auto listing_file = make_private_temp_file(env, "kova-uv-tools.");
+  if (!listing_file) return std::nullopt;
+  const std::string& path = *listing_file;
   auto status = run_as_install({"sh", {"-c", std::string(kListIntoFile), uv, path}}, env, clock,
                                kUvToolListDeadline, path);
   std::optional<std::string> version;
