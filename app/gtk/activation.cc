@@ -35,6 +35,20 @@ std::string launch_token(ShellState& shell) {
   return token;
 }
 
+void take_request_startup_id(GVariant* platform_data) {
+  const char* id = nullptr;
+  g_variant_lookup(platform_data, "desktop-startup-id", "&s", &id);
+  GdkDisplay* display = gdk_display_get_default();
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_startup_notification_id(display, id);
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(display)) gdk_wayland_display_set_startup_notification_id(display, id);
+#endif
+  (void)display;
+  (void)id;
+}
+
 void present_window(ShellState& shell, const std::string& token) {
   if (!shell.window) return;
   GtkWindow* window = GTK_WINDOW(shell.window);

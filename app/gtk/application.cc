@@ -24,6 +24,29 @@
 namespace kova::gtk {
 namespace {
 
+// Quit and Close, the standard menu's items on other systems, are keys here: Ctrl+Q and Ctrl+W.
+// With one window they end the same way, as closing the window does. The window takes them
+// before the page sees them, as it does a menu's accelerators.
+template <const char* kAction>
+gboolean on_action_key(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+  g_action_group_activate_action(G_ACTION_GROUP(static_cast<ShellState*>(data)->application),
+                                 kAction, nullptr);
+  return TRUE;
+}
+
+constexpr char kQuit[] = "quit";
+constexpr char kClose[] = "close";
+
+void add_keys(ShellState& shell) {
+  GtkAccelGroup* keys = gtk_accel_group_new();
+  gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags{},
+                          g_cclosure_new(G_CALLBACK(on_action_key<kQuit>), &shell, nullptr));
+  gtk_accel_group_connect(keys, GDK_KEY_w, GDK_CONTROL_MASK, GtkAccelFlags{},
+                          g_cclosure_new(G_CALLBACK(on_action_key<kClose>), &shell, nullptr));
+  gtk_window_add_accel_group(GTK_WINDOW(shell.window), keys);
+  g_object_unref(keys);
+}
+
 // The first activation opens the window (and passes on a desk this start asked for); a later one
 // comes from a second start in this session and brings the window forward instead.
 void on_activate(GApplication*, gpointer data) {
@@ -33,6 +56,7 @@ void on_activate(GApplication*, gpointer data) {
     return;
   }
   open_window(*shell);
+  add_keys(*shell);
   if (const auto& desk = shell->options->launch.desk) {
     shell->options->on_desk_asked(*desk, shell->request_token);
   }
@@ -51,15 +75,21 @@ void on_update(GSimpleAction*, GVariant*, gpointer data) {
   shell->options->on_update_asked(shell->request_token);
 }
 
-// GtkApplication, keeping the activation token of each request: GTK spends it on the startup
-// notification as soon as the request is handled, and the answer to a desk comes later.
+// GIO's application, doing itself the little of GtkApplication's work the launcher needs: the
+// startup notification of each request, the window held (window.cc) and two keys. GtkApplication
+// would also look for a session manager and for the desktop portal at start-up, waiting on the
+// bus, and have the bus start the portal where none runs yet: about 300 ms on a session's first
+// start here, and up to the bus's 25 s where the portal cannot come up, for nothing we use.
+//
+// It keeps the activation token of each request: the startup notification is spent as soon as
+// the request is handled, and the answer to a desk comes later.
 struct KovaApplication {
-  GtkApplication parent;
+  GApplication parent;
 };
 struct KovaApplicationClass {
-  GtkApplicationClass parent_class;
+  GApplicationClass parent_class;
 };
-G_DEFINE_TYPE(KovaApplication, kova_application, GTK_TYPE_APPLICATION)
+G_DEFINE_TYPE(KovaApplication, kova_application, G_TYPE_APPLICATION)
 
 constexpr char kShellKey[] = "kova-shell";
 
@@ -72,26 +102,45 @@ void kova_application_before_emit(GApplication* application, GVariant* platform_
     }
     shell->request_token = token ? token : "";
   }
+  take_request_startup_id(platform_data);
   G_APPLICATION_CLASS(kova_application_parent_class)->before_emit(application, platform_data);
+}
+
+// The request has been handled: the startup sequence it came with ends, whether or not it
+// showed a window (a desk asked from the dock shows none of ours).
+void kova_application_after_emit(GApplication* application, GVariant* platform_data) {
+  G_APPLICATION_CLASS(kova_application_parent_class)->after_emit(application, platform_data);
+  gdk_notify_startup_complete();
 }
 
 // A later start hands its request to the running launcher with the token it was launched with.
 void kova_application_add_platform_data(GApplication* application, GVariantBuilder* builder) {
   G_APPLICATION_CLASS(kova_application_parent_class)->add_platform_data(application, builder);
   if (auto* shell = static_cast<ShellState*>(g_object_get_data(G_OBJECT(application), kShellKey))) {
-    add_start_token(builder, shell->start_token);
+    add_request_data(builder, shell->start_token);
   }
+}
+
+// Text copied from the page stays on the clipboard after the launcher has gone, where the
+// desktop keeps a clipboard manager.
+void kova_application_shutdown(GApplication* application) {
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    gtk_clipboard_store(gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD));
+  }
+  G_APPLICATION_CLASS(kova_application_parent_class)->shutdown(application);
 }
 
 void kova_application_class_init(KovaApplicationClass* type) {
   G_APPLICATION_CLASS(type)->before_emit = kova_application_before_emit;
+  G_APPLICATION_CLASS(type)->after_emit = kova_application_after_emit;
   G_APPLICATION_CLASS(type)->add_platform_data = kova_application_add_platform_data;
+  G_APPLICATION_CLASS(type)->shutdown = kova_application_shutdown;
 }
 
 void kova_application_init(KovaApplication*) {}
 
 void on_quit(GSimpleAction*, GVariant*, gpointer data) {
-  g_application_quit(G_APPLICATION(static_cast<ShellState*>(data)->application));
+  g_application_quit(static_cast<ShellState*>(data)->application);
 }
 
 // A session bus that goes away (its daemon ended) must not end the launcher: GLib's shared
@@ -106,7 +155,7 @@ void on_startup(GApplication* application, gpointer) {
 // (ending an install in flight) is taken for them too.
 void quit_for_signal(ShellState& shell, int signal_number) {
   if (shell.options->on_ending_signal) shell.options->on_ending_signal(signal_number);
-  g_application_quit(G_APPLICATION(shell.application));
+  g_application_quit(shell.application);
 }
 
 void on_close(GSimpleAction*, GVariant*, gpointer data) {
@@ -114,13 +163,11 @@ void on_close(GSimpleAction*, GVariant*, gpointer data) {
   if (shell->window) gtk_widget_destroy(shell->window);
 }
 
-// Quit and Close, the standard menu's items on other systems, are keys here: Ctrl+Q and Ctrl+W.
-// With one window they end the same way, as closing the window does.
-GtkApplication* make_application(ShellState& shell, bool unique) {
+GApplication* make_application(ShellState& shell, bool unique) {
   auto flags = unique ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
-  auto* application = GTK_APPLICATION(g_object_new(kova_application_get_type(), "application-id",
-                                                   unique ? KOVA_APP_ID : nullptr, "flags", flags,
-                                                   nullptr));
+  auto* application = G_APPLICATION(g_object_new(kova_application_get_type(), "application-id",
+                                                 unique ? KOVA_APP_ID : nullptr, "flags", flags,
+                                                 nullptr));
   g_object_set_data(G_OBJECT(application), kShellKey, &shell);
   static const GActionEntry kActions[] = {
       {"quit", on_quit, nullptr, nullptr, nullptr, {}},
@@ -130,10 +177,6 @@ GtkApplication* make_application(ShellState& shell, bool unique) {
   };
   g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions),
                                   &shell);
-  static const char* const kQuitKeys[] = {"<Primary>q", nullptr};
-  static const char* const kCloseKeys[] = {"<Primary>w", nullptr};
-  gtk_application_set_accels_for_action(application, "app.quit", kQuitKeys);
-  gtk_application_set_accels_for_action(application, "app.close", kCloseKeys);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), &shell);
   g_signal_connect(application, "startup", G_CALLBACK(on_startup), nullptr);
   return application;
@@ -207,7 +250,7 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
 
   const bool unique = !options.launch.automation && !options.alone && session_bus_advertised();
   state_.application = make_application(state_, unique);
-  GApplication* application = G_APPLICATION(state_.application);
+  GApplication* application = state_.application;
   const bool registered =
       unique && register_within(application, kRunningLauncherWait) == Registration::kDone;
   if (unique && !registered) {
@@ -215,7 +258,7 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
     // to start: run alone, as without a bus.
     g_object_unref(state_.application);
     state_.application = make_application(state_, false);
-    application = G_APPLICATION(state_.application);
+    application = state_.application;
   }
   if (registered && g_application_get_is_remote(application)) {
     // This start ends here, having started no web process. The application stays registered

@@ -15,8 +15,7 @@ namespace kova::gtk {
 namespace {
 
 // An application that is only ever a later start: it never owns the name, and its requests
-// carry what GTK's would (the startup-notification id, which GTK takes from DESKTOP_STARTUP_ID
-// when it is valid UTF-8) and the token this start was launched with.
+// carry the startup-notification id and the token this start was launched with.
 struct KovaRequest {
   GApplication parent;
 };
@@ -27,11 +26,7 @@ G_DEFINE_TYPE(KovaRequest, kova_request, G_TYPE_APPLICATION)
 
 void kova_request_add_platform_data(GApplication* application, GVariantBuilder* builder) {
   G_APPLICATION_CLASS(kova_request_parent_class)->add_platform_data(application, builder);
-  const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
-  if (startup_id && *startup_id && g_utf8_validate(startup_id, -1, nullptr)) {
-    g_variant_builder_add(builder, "{sv}", "desktop-startup-id", g_variant_new_string(startup_id));
-  }
-  add_start_token(builder, start_token());
+  add_request_data(builder, start_token());
 }
 
 void kova_request_class_init(KovaRequestClass* type) {
@@ -111,9 +106,15 @@ std::string start_token() {
   return {};
 }
 
-// Ours under its own name: GTK 3 sends DESKTOP_STARTUP_ID only, and not always (not once it has
-// taken the variable out of the environment), and never XDG_ACTIVATION_TOKEN.
-void add_start_token(GVariantBuilder* platform_data, const std::string& token) {
+// GTK 3's own entry from DESKTOP_STARTUP_ID while the variable is there, and ours under its own
+// name: GTK takes the variable out of the environment when it opens the display, and never sends
+// XDG_ACTIVATION_TOKEN.
+void add_request_data(GVariantBuilder* platform_data, const std::string& token) {
+  const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
+  if (startup_id && *startup_id && g_utf8_validate(startup_id, -1, nullptr)) {
+    g_variant_builder_add(platform_data, "{sv}", "desktop-startup-id",
+                          g_variant_new_string(startup_id));
+  }
   if (token.empty()) return;
   g_variant_builder_add(platform_data, "{sv}", "activation-token",
                         g_variant_new_string(token.c_str()));

@@ -34,8 +34,9 @@ Registration register_within(GApplication* application, std::chrono::millisecond
 /// or else DESKTOP_STARTUP_ID, as valid UTF-8; empty when neither is. Changes no variable.
 std::string start_token();
 
-/// Adds what a request from this start carries besides GTK's own: the token it was launched with.
-void add_start_token(GVariantBuilder* platform_data, const std::string& token);
+/// Adds what a request from this start carries: the startup-notification id (DESKTOP_STARTUP_ID,
+/// as valid UTF-8, while it is in the environment) and the token it was launched with.
+void add_request_data(GVariantBuilder* platform_data, const std::string& token);
 
 /// What became of a start offered to the launcher running in the session.
 enum class HandOver {

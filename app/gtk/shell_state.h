@@ -26,7 +26,7 @@ struct ShellState {
   /// The launcher's options, from the start of run() to the end of the process.
   const ShellOptions* options = nullptr;
   /// Made once in run(); stays registered until the process ends.
-  GtkApplication* application = nullptr;
+  GApplication* application = nullptr;
   /// The window icon's pictures, one per size, read once before the window opens.
   GList* icons = nullptr;
   GtkWidget* window = nullptr;

@@ -37,10 +37,12 @@ void paint_page_background(GtkWidget* window) {
   add_css(window, "window { background-color: #04060a; }");
 }
 
+// The application ends with its only window.
 void on_destroy(GtkWidget*, gpointer data) {
   auto* shell = static_cast<ShellState*>(data);
   shell->window = nullptr;
   forget_view(*shell);
+  g_application_release(shell->application);
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ void open_window(ShellState& shell) {
   shell.view = make_view(shell);
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(shell.window);
-  gtk_window_set_application(window, shell.application);
+  g_application_hold(shell.application);
   gtk_window_set_title(window, KOVA_PRODUCT_NAME);
   // Every size: a desktop that does not find our desktop entry scales the nearest one.
   gtk_window_set_icon_list(window, shell.icons);
@@ -81,7 +83,6 @@ void open_window(ShellState& shell) {
   paint_page_background(shell.window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
-  // The application ends with its only window.
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
 
   load_page(shell.view);

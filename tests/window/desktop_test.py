@@ -26,19 +26,21 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import (GATEWAY, GATEWAY_PORT, Lines, Session, StartupMessages,  # noqa: E402
-                     check, close_window, comes_forward, desktop_entry, expect_exit,
+                     activations, check, close_window, comes_forward, desktop_entry, expect_exit,
                      find_window, gateway_port_free, kova_windows, main, port_open, read,
                      running, start_bus, start_openbox, start_sway, start_weston, wait_for,
                      web_processes)
 
 DESKS = [("terminal", GATEWAY + "/trade/"), ("control", GATEWAY + "/control/")]
+PORTAL = "org.freedesktop.portal.Desktop"
 
 
 def one_instance(launcher):
     """A second start in the same session brings the first window forward and ends at once,
-    having loaded nothing of a window; --automation runs an instance of its own."""
+    having loaded nothing of a window; --automation runs an instance of its own. No start has
+    the bus start the desktop portal, and none waits for it (WebKit's web process may ask)."""
     with Session() as session:
-        start_bus(session)
+        start_bus(session, [(PORTAL, "/bin/true")])
         start_openbox(session)
         first = session.start([launcher])
         window = find_window(session)
@@ -72,6 +74,8 @@ def one_instance(launcher):
         automated = session.start([launcher, "--automation"])
         wait_for("a second window, for --automation", lambda: len(kova_windows(session)) == 2, 45)
         check(automated.poll() is None, "the --automation launcher ended")
+        asked = {first.pid, second.pid, automated.pid}.intersection(activations(session, PORTAL))
+        check(not asked, f"launchers {sorted(asked)} had the bus start the desktop portal")
 
         # A first launcher that never answers (stopped, or stuck) is given up after about 3 s,
         # not after D-Bus's 25 s: the start opens a window of its own.

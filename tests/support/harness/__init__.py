@@ -11,8 +11,8 @@ every helper; the module that owns it is where to read it:
   displays   start_xvfb; windows through X11's tools: kova_windows, find_window, window_geometry,
              click, active_window, comes_forward; start_openbox, start_weston, start_sway
   xlib       libX11 through ctypes: close_window (as a window manager asks), StartupMessages
-  bus        start_bus (a private session bus), desktop_entry; AT-SPI: accessible_env,
-             start_accessible, accessible_nodes
+  bus        start_bus (a private session bus), activations (whom it started a service for),
+             desktop_entry; AT-SPI: accessible_env, start_accessible, accessible_nodes
   proc       processes read from /proc: process_stat, process_table, process_state, running,
              children, web_processes, descriptors, listed_descriptors; pid_in (a pid a stand-in
              tool wrote), kill (a process or its group)
@@ -34,7 +34,8 @@ Adding a scenario:
 A file runs as `FILE.py SCENARIO ARGS...` and prints "ok SCENARIO", or "FAIL SCENARIO: why" with
 status 1. A helper that more than one scenario file needs belongs in the module of its job here.
 """
-from .bus import accessible_env, accessible_nodes, desktop_entry, start_accessible, start_bus
+from .bus import (accessible_env, accessible_nodes, activations, desktop_entry, start_accessible,
+                  start_bus)
 from .displays import (active_window, click, comes_forward, find_window, kova_windows,
                        start_openbox, start_sway, start_weston, start_xvfb, window_geometry)
 from .proc import (children, descriptors, kill, listed_descriptors, pid_in, process_stat,
@@ -47,7 +48,8 @@ from .xlib import StartupMessages, close_window
 
 # Named again for the tools that check a module's imports: these are re-exported, not unused.
 __all__ = [
-    "accessible_env", "accessible_nodes", "desktop_entry", "start_accessible", "start_bus",
+    "accessible_env", "accessible_nodes", "activations", "desktop_entry", "start_accessible",
+    "start_bus",
     "active_window", "click", "comes_forward", "find_window", "kova_windows", "start_openbox",
     "start_sway", "start_weston", "start_xvfb", "window_geometry",
     "children", "descriptors", "kill", "listed_descriptors", "pid_in", "process_stat",

@@ -1,17 +1,19 @@
 """The desktop's session services: a private session bus, the desktop entry that names the
 launcher there, and the accessibility bus with pyatspi reading the launcher's accessible tree."""
 import os
+import re
 import subprocess
 
 from .scenario import APP_ID, check, read
 
 
-# No service is activated on the test's bus: what a test needs there, it starts itself.
+# The bus starts no service but those a test names: what else a test needs there, it starts
+# itself.
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir={dir}</listen>
+  <listen>unix:dir={dir}</listen>{services}
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -22,16 +24,33 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
-def start_bus(session):
-    """A private session bus for this session's programs; its address is in their environment."""
+def start_bus(session, services=()):
+    """A private session bus for this session's programs; its address is in their environment.
+    It starts the `services`, (name, program) pairs, when asked for them, as a desktop's bus
+    starts its own."""
+    folder = session.path("services")
+    os.makedirs(folder, exist_ok=True)
+    for name, program in services:
+        with open(os.path.join(folder, f"{name}.service"), "w") as f:
+            f.write(f"[D-BUS Service]\nName={name}\nExec={program}\n")
     config = session.path("bus.conf")
     with open(config, "w") as f:
-        f.write(BUS_CONFIG.format(dir=session.dir))
+        f.write(BUS_CONFIG.format(dir=session.dir,
+                                  services=f"\n  <servicedir>{folder}</servicedir>"))
     bus = session.start(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"])
+    session.bus = bus
     address = bus.stdout.readline().strip()
     check(address.startswith("unix:"), f"dbus-daemon gave no address: {address!r}")
     session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = address
     return address
+
+
+def activations(session, name):
+    """The pids of the programs that had the session's bus start the service `name`."""
+    log = session.bus.errors()
+    return [int(pid) for pid in re.findall(
+        rf"Activating service name='{re.escape(name)}' requested by '[^']*' \(uid=\d+ pid=(\d+)",
+        log)]
 
 
 def desktop_entry(path):
