@@ -6,7 +6,8 @@ Run under a display (xvfb-run -a works):
     xvfb-run -a python3 bench/measure.py --build build/bench [--runs 5] [--idle-seconds 60]
 
 start   exec until the first health request reaches the fake gateway (the launcher's first
-        status report; the floor's one bridge call), observed from outside the process
+        status report; the floor's one bridge call), observed from outside the process; also
+        the median of each round's ratio to the sandboxed floor
 memory  PSS of the process and all its descendants (WebKit's web and network processes) once settled
 idle    CPU of the whole process tree over --idle-seconds of normal polling, gateway up
 second  a later start in the same session, exec to exit, handed to the running first over a
@@ -256,6 +257,12 @@ def main():
         ratio = lambda other: ours / other if other else float("nan")
         print(f"{label:<28}{ours:>10.2f}{base:>10.2f}{boxed:>10.2f}"
               f"{ratio(base):>9.3f}{ratio(boxed):>11.3f}")
+    # Each round runs the three programs back to back, so a round's ratio shares its moment's load;
+    # the median of those ratios drifts less with the machine than the ratio of the medians.
+    for key, label in (("start_ms", "start, paired by round"),):
+        paired = [ours[key] / boxed[key] for ours, boxed in zip(results["launcher"], results["sandboxed"])]
+        print(f"{label:<28}{'':>40}{statistics.median(paired):>11.3f}"
+              f"   (rounds {min(paired):.3f} to {max(paired):.3f})")
     print(f"{'':<28}{'launcher':>10}{'bare app':>10}{'ratio':>9}")
     for label, times in (("later start (ms, median)", later), ("--version (ms, median)", version)):
         ours, base = statistics.median(times["launcher"]), statistics.median(times["bare"])
