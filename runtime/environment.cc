@@ -33,8 +33,11 @@ class SystemEnvironment : public Environment {
   }
 
   std::vector<std::string> child_environment() const override {
+    static const std::string kOurs = std::string("DBUS_SESSION_BUS_ADDRESS=") + kNoSessionBus;
     std::vector<std::string> out;
-    for (char** entry = environ; entry && *entry; ++entry) out.emplace_back(*entry);
+    for (char** entry = environ; entry && *entry; ++entry) {
+      if (*entry != kOurs) out.emplace_back(*entry);
+    }
     return out;
   }
 };

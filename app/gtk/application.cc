@@ -20,6 +20,7 @@
 #include "app/gtk/shell_state.h"
 #include "app/gtk/window.h"
 #include "build_config.h"
+#include "runtime/environment.h"
 
 namespace kova::gtk {
 namespace {
@@ -231,6 +232,12 @@ void GtkShell::take_options(int& argc, char**& argv) {
 }
 
 Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options) {
+  // Where the session has no bus the launcher runs alone, with none: otherwise GLib, GTK's
+  // accessibility bridge and WebKit would each have dbus-launch start one through the X server,
+  // and that bus, with the services it starts for them, would outlive the launcher. No thread
+  // runs yet that could read the environment meanwhile.
+  const bool session_bus = session_bus_advertised();
+  if (!session_bus) g_setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, TRUE);
   const char* named = gdk_get_display_arg_name();
   if (!gtk_init_check(&argc, &argv)) {
     return Error{display_failure(system_environment(),
@@ -248,7 +255,7 @@ Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options)
   state_.options = &options;
   state_.icons = *icons;
 
-  const bool unique = !options.launch.automation && !options.alone && session_bus_advertised();
+  const bool unique = !options.launch.automation && !options.alone && session_bus;
   state_.application = make_application(state_, unique);
   GApplication* application = state_.application;
   const bool registered =

@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
 
+#include "runtime/environment.h"
 #include "runtime/held_process.h"
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
@@ -122,6 +125,24 @@ TEST_F(Processes, LayeredVariablesReachOnlyTheChildrenStartedUnderThem) {
                                              "\nXDG_ACTIVATION_TOKEN=press-1\n");
   ASSERT_TRUE(run({"record"}, env).ok());
   EXPECT_EQ(read_file(dir / "home/env"), "LC_ALL=C\nPATH=" + *env.get("PATH") + "\n");
+}
+
+// In a session without a bus the window sets its own marker so that no library starts one; the
+// programs it starts see the session as it was. A real address passes through.
+TEST(SystemEnvironment, ChildrenNeverSeeTheLaunchersNoBusMarker) {
+  const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const auto saved = before ? std::optional<std::string>(before) : std::nullopt;
+  for (const std::string address : {kNoSessionBus, "unix:path=/run/bus"}) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    const auto children = system_environment().child_environment();
+    const bool passed = std::ranges::count(children, "DBUS_SESSION_BUS_ADDRESS=" + address) == 1;
+    EXPECT_EQ(passed, address != kNoSessionBus) << address;
+  }
+  if (saved) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+  } else {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
 }
 
 TEST_F(Processes, ChildSeesOnlyStandardDescriptors) {
