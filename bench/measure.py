@@ -5,6 +5,8 @@ twice: as WebKit leaves it, and with the web-process sandbox on, as the launcher
 Run under a display (xvfb-run -a works):
     xvfb-run -a python3 bench/measure.py --build build/bench [--runs 5] [--idle-seconds 60]
 
+All of it on one private session bus, as on a desktop (no services are started on it).
+
 start   exec until the first health request reaches the fake gateway (the launcher's first
         status report; the floor's one bridge call), observed from outside the process; also
         the median of each round's ratio to the sandboxed floor
@@ -229,6 +231,11 @@ def main():
     env = {k: v for k, v in os.environ.items() if k in ("DISPLAY", "XAUTHORITY", "LANG",
                                                          "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS")}
     env.update({"HOME": home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": home})
+    # A desktop session has a bus: every program starts with one, as the launcher does on a
+    # desktop (it registers there). Without one, each program would have dbus-launch start a bus
+    # of its own through the X server, except the launcher, which starts none.
+    bus, address = start_bus(home)
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     programs = {"launcher": (launcher, []), "floor": (floor, []),
                 "sandboxed": (floor, ["--sandbox"])}
@@ -237,6 +244,9 @@ def main():
         idle = options.idle_seconds if run == 0 else 0
         for name, (program, args) in programs.items():
             results[name].append(one_run(program, args, fake, env, options.settle, idle))
+    bus.kill()
+    bus.wait()
+    del env["DBUS_SESSION_BUS_ADDRESS"]
     later = later_starts(launcher, bare, fake, env, options.pairs)
     version = version_answers(launcher, bare, env, options.pairs)
     shutil.rmtree(home, ignore_errors=True)
