@@ -47,7 +47,14 @@ char process_state(pid_t pid) {
   return state;
 }
 
-bool is_zombie(pid_t pid) { return process_state(pid) == 'Z'; }
+// A leader whose own thread has returned shows Z while its other threads are still on their
+// way out; only once they are gone has the process ended and can be collected.
+bool is_zombie(pid_t pid) {
+  if (process_state(pid) != 'Z') return false;
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  return !error && std::distance(tasks, std::filesystem::directory_iterator()) <= 1;
+}
 
 bool wait_for_state(pid_t pid, char state) {
   return within_5s([&] { return process_state(pid) == state; });
