@@ -269,10 +269,10 @@ def main():
               f"{ratio(base):>9.3f}{ratio(boxed):>11.3f}")
     # Each round runs the three programs back to back, so a round's ratio shares its moment's load;
     # the median of those ratios drifts less with the machine than the ratio of the medians.
-    for key, label in (("start_ms", "start, paired by round"),):
-        paired = [ours[key] / boxed[key] for ours, boxed in zip(results["launcher"], results["sandboxed"])]
-        print(f"{label:<28}{'':>40}{statistics.median(paired):>11.3f}"
-              f"   (rounds {min(paired):.3f} to {max(paired):.3f})")
+    paired = [ours["start_ms"] / boxed["start_ms"]
+              for ours, boxed in zip(results["launcher"], results["sandboxed"])]
+    print(f"{'start, paired by round':<28}{'':>40}{statistics.median(paired):>11.3f}"
+          f"   (rounds {min(paired):.3f} to {max(paired):.3f})")
     print(f"{'':<28}{'launcher':>10}{'bare app':>10}{'ratio':>9}")
     for label, times in (("later start (ms, median)", later), ("--version (ms, median)", version)):
         ours, base = statistics.median(times["launcher"]), statistics.median(times["bare"])

@@ -41,13 +41,13 @@ std::optional<std::string> kova_version_in(std::string_view tool_list);
 /// Updates kova through uv. Refuses, running nothing, when kova is not installed or uv is not
 /// found. A gateway that answers, or one of ours still recorded, is stopped first as stop_gateway
 /// does; one still answering then is answered with Stop's own record, and nothing is upgraded.
-/// Then `uv tool upgrade kova` runs as an install (run_as_install, kUvToolUpgradeDeadline), and a gateway that answered before
-/// is started again as start_gateway does (with `spawner`), also when the upgrade failed; not
-/// when the launcher's exit ended the upgrade. uv lists the versions before the stop and after
-/// the start, so that the gateway is down for the upgrade alone. Answers the status afterwards,
-/// its message the one sentence for the user: the versions before and after where `uv tool list`
-/// tells them, that kova was already up to date, or why the update failed (and why the gateway
-/// did not start again, if it did not).
+/// Then `uv tool upgrade kova` runs as an install (run_as_install, kUvToolUpgradeDeadline), and
+/// a gateway that answered before is started again as start_gateway does (with `spawner`), also
+/// when the upgrade failed; not when the launcher's exit ended the upgrade. uv lists the versions
+/// before the stop and after the start, so that the gateway is down for the upgrade alone.
+/// Answers the status afterwards, its message the one sentence for the user: the versions before
+/// and after where `uv tool list` tells them, that kova was already up to date, or why the update
+/// failed (and why the gateway did not start again, if it did not).
 Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env,
                                    Clock& clock, const UpdateProgress& progress,
                                    const GatewaySpawner& spawner = spawn);

@@ -125,10 +125,6 @@ def no_session_bus(launcher):
         wait_for("two windows", lambda: len(kova_windows(session)) == 2, 45)
         for app in (first, second):
             check(app.poll() is None, "a launcher ended")
-            wait_for("its web process", lambda: web_processes(app.pid), 40)
-        # dbus-launch notes a bus it starts for the display in the home folder.
-        check(not os.path.exists(os.path.join(session.home, ".dbus")),
-              "a bus was started for the launchers")
 
 
 def bus_goes_away(launcher, fake_gateway):

@@ -58,11 +58,10 @@ def window(launcher, fake_gateway, entry_path):
         wait_for("the page's get_status to probe the gateway", session.health_probes, 40)
         close_window(session.display, window)
         expect_exit(app, 0, 10)
-        # The launcher keeps nothing between runs: no web cache, cookies or storage in HOME.
+        # The launcher keeps nothing between runs: no web cache, cookies or storage in HOME. Nor,
+        # in this session without a bus, has it one started: dbus-launch would note it there.
         written = [os.path.relpath(os.path.join(root, name), session.home)
                    for root, _, files in os.walk(session.home) for name in files]
-        # What D-Bus's X11 autolaunch notes there is not the launcher's.
-        written = [path for path in written if not path.startswith(".dbus/")]
         check(not written, f"the launcher wrote files under HOME: {written}")
 
         start_openbox(session)

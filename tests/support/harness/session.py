@@ -52,6 +52,7 @@ class Session:
         self.groups = []  # process groups to end with the session
         self.extra_env = extra_env or {}
         self.display = None
+        self.bus = None  # the private session bus, once start_bus has started it
         try:
             self.display = start_xvfb(self, screen) if display else None
         except BaseException:
