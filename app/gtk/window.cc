@@ -4,6 +4,7 @@
 
 #include "app/gtk/css.h"
 #include "app/gtk/page_recovery.h"
+#include "app/gtk/start_up_memory.h"
 #include "app/gtk/web_view.h"
 #include "build_config.h"
 
@@ -85,6 +86,7 @@ void open_window(ShellState& shell) {
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
 
+  trim_heap_after_first_load(shell.view);
   load_page(shell.view);
   gtk_widget_show_all(shell.window);
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
