@@ -123,15 +123,34 @@ def one_run(program, args, fake, env, settle, idle_seconds):
                 time.sleep(idle_seconds)
                 used = cpu_ticks(descendants(proc.pid)) - before
                 result["idle_cpu_pct"] = 100 * used / os.sysconf("SC_CLK_TCK") / idle_seconds
+            tree = descendants(proc.pid)
             proc.send_signal(signal.SIGTERM)
             try:
                 proc.wait(5)
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+            wait_gone(tree)
             return result
         finally:
             gateway.stop()
+
+
+def wait_gone(pids, timeout=5):
+    """Until none of `pids` runs any more: a tree still tearing down would slow the next start."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        running = []
+        for pid in pids:
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                        running.append(pid)
+            except OSError:
+                pass
+        if not running:
+            return
+        time.sleep(0.005)
 
 
 def exec_to_exit_ms(argv, env):
@@ -240,9 +259,13 @@ def main():
     programs = {"launcher": (launcher, []), "floor": (floor, []),
                 "sandboxed": (floor, ["--sandbox"])}
     results = {name: [] for name in programs}
+    names = list(programs)
     for run in range(options.runs):
         idle = options.idle_seconds if run == 0 else 0
-        for name, (program, args) in programs.items():
+        # Each program takes each place in the round in turn: none always starts first, on the
+        # first round's cold caches, or right after the same neighbour.
+        for name in names[run % len(names):] + names[:run % len(names)]:
+            program, args = programs[name]
             results[name].append(one_run(program, args, fake, env, options.settle, idle))
     bus.kill()
     bus.wait()
