@@ -30,17 +30,20 @@ import tempfile
 import time
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command's name (state first); None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+
+
 def descendants(root):
     children = {}
     for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+        if entry.isdigit() and (fields := stat_fields(entry)):
             children.setdefault(int(fields[1]), []).append(int(entry))
-        except OSError:
-            continue
     found, todo = [], [root]
     while todo:
         pid = todo.pop()
@@ -65,12 +68,8 @@ def pss_kib(pids):
 def cpu_ticks(pids):
     total = 0
     for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+        if fields := stat_fields(pid):
             total += int(fields[11]) + int(fields[12])  # utime, stime
-        except OSError:
-            pass
     return total
 
 
@@ -140,15 +139,7 @@ def wait_gone(pids, timeout=5):
     """Until none of `pids` runs any more: a tree still tearing down would slow the next start."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        running = []
-        for pid in pids:
-            try:
-                with open(f"/proc/{pid}/stat") as f:
-                    if f.read().rsplit(")", 1)[1].split()[0] != "Z":
-                        running.append(pid)
-            except OSError:
-                pass
-        if not running:
+        if not any((fields := stat_fields(pid)) and fields[0] != "Z" for pid in pids):
             return
         time.sleep(0.005)
 
