@@ -3,7 +3,7 @@
 twice: as WebKit leaves it, and with the web-process sandbox on, as the launcher runs.
 
 Run under a display (xvfb-run -a works):
-    xvfb-run -a python3 bench/measure.py --build build/bench [--runs 5] [--idle-seconds 60]
+    xvfb-run -a python3 bench/measure.py --build build/bench [--runs 31] [--idle-seconds 60]
 
 All of it on one private session bus, as on a desktop (no services are started on it).
 
@@ -227,7 +227,8 @@ def status_bench(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build/bench")
-    parser.add_argument("--runs", type=int, default=5)
+    # Single starts spread by about 20 % here: a median of fewer rounds moves with single starts.
+    parser.add_argument("--runs", type=int, default=31)
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--settle", type=float, default=3.0)
     parser.add_argument("--pairs", type=int, default=9)
