@@ -25,8 +25,11 @@ std::string action_ended_script(std::string_view sentence, std::string_view stat
   return event_script({{"sentence", std::string(sentence)}, {"status", std::move(status)}});
 }
 
-void run_asked_update(SerialWorker& worker, Shell& shell,
+void run_asked_update(SerialWorker& worker, Shell& shell, bool& running,
                       std::function<Result<LauncherStatus>(const UpdateProgress&)> update) {
+  // A second whole cycle would stop the gateway just started again, to upgrade nothing.
+  if (running) return;
+  running = true;
   // Each step is posted from the worker before its answer, so the page sees them in order and
   // the end last.
   worker.submit(
@@ -39,7 +42,8 @@ void run_asked_update(SerialWorker& worker, Shell& shell,
         if (!result) return Answer::failure(result.error());
         return Answer::success(to_json(*result));
       },
-      [&shell](Answer answer) {
+      [&shell, &running](Answer answer) {
+        running = false;
         auto value = nlohmann::json::parse(answer.json, nullptr, false);
         if (answer.ok) {
           const auto message = value.is_object() ? value.value("message", "") : "";

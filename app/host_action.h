@@ -26,8 +26,10 @@ std::string action_ended_script(std::string_view sentence, std::string_view stat
 
 /// Runs `update` on the worker, behind whatever runs there, and shows it in the page: from the
 /// moment it begins (kUpdatingProgress), each step it tells, and its end, with the status record
-/// and its message for a sentence, or a refusal's sentence alone.
-void run_asked_update(SerialWorker& worker, Shell& shell,
+/// and its message for a sentence, or a refusal's sentence alone. A request that comes while one
+/// is asked for or runs joins it: nothing more is queued. `running` says whether one is; it is
+/// read and written on the UI thread only, and must outlive the worker's tasks.
+void run_asked_update(SerialWorker& worker, Shell& shell, bool& running,
                       std::function<Result<LauncherStatus>(const UpdateProgress&)> update);
 
 }  // namespace kova

@@ -128,6 +128,8 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   // A command without a token of its own runs with the launcher's environment as it is.
   const Bridge bridge(*secret, handler_for(system_environment()));
   // Commands run here, not on the window's thread, so a 45 s start never freezes the window.
+  // Whether an update asked for from the desktop is under way; outlives the worker's tasks.
+  bool update_running = false;
   std::optional<SerialWorker> commands;
   try {
     commands.emplace([&shell](SerialWorker::Task task) { shell.post(std::move(task)); });
@@ -149,9 +151,9 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   };
   // An update asked for from the desktop: the window comes forward at once, with the request's
   // token, since the update takes a while and the window is where it shows.
-  options.on_update_asked = [&worker, &shell, &state](std::string token) {
+  options.on_update_asked = [&worker, &shell, &state, &update_running](std::string token) {
     shell.present(token);
-    run_asked_update(worker, shell, [&state](const UpdateProgress& progress) {
+    run_asked_update(worker, shell, update_running, [&state](const UpdateProgress& progress) {
       return update_kova(state, system_environment(), system_clock(), progress);
     });
   };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "runtime/components.h"
+#include "runtime/gateway_finder.h"
 #include "runtime/gateway_port.h"
 #include "runtime/health_probe.h"
 #include "runtime/installation.h"
@@ -19,8 +20,6 @@ using std::chrono::seconds;
 constexpr seconds kStartDeadline{45};
 constexpr milliseconds kStartPollInterval{400};
 constexpr milliseconds kStopPause{300};
-// How often Stop asks whether a gateway started outside has stopped answering.
-constexpr milliseconds kOutsidePollInterval{100};
 constexpr std::string_view kLockError = "Internal lock error";
 
 // The outcome is deliberately dropped: the handle goes either way, and a child that cannot be
@@ -76,7 +75,6 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
   }
   auto port = free_gateway_port(clock, port_listeners, patience);
   if (!port) return Error{port.error()};
-  // A gateway that answers more slowly than the first probe waits for is left alone.
   if (*port == PortState::kGatewayOnline) return already_online(state, env);
 
   Command command{*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}};
@@ -120,7 +118,8 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
   }
 }
 
-Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env, Clock& clock) {
+Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env, Clock& clock,
+                                    const PortListenerLookup& port_listeners) {
   auto lock = state.lock();
   if (lock.poisoned()) return Error{std::string(kLockError)};
   // What was left to end in the background is waited for, so that the answer below is about what
@@ -131,14 +130,11 @@ Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env,
   if (child) {
     end_recorded_child(state, child, clock);
   } else if (gateway_online()) {
-    // Started outside the launcher: only its command line identifies it. Both patterns always
-    // run, and how pkill fares is not looked at; the probes below tell the user what happened.
-    for (auto pattern : components::kGatewayPatterns) {
-      (void)run({"pkill", {"-f", std::string(pattern)}}, env);
-    }
-    // pkill's SIGTERM lets the gateway finish its work first; it gets the same grace as our own,
-    // but no SIGKILL after it: the process is not ours.
-    (void)poll_until(clock, kStopGrace, kOutsidePollInterval, [] { return !gateway_online(); });
+    // Started outside the launcher: only a Kova gateway holding the port is asked to end, and
+    // what else answers there is the user's. How it fares is not looked at; the probes below
+    // tell the user what happened.
+    auto gateways = kova_gateways_among(find_port_holders(port_listeners));
+    (void)end_outside_gateways(gateways, clock);
   }
 
   clock.sleep_for(kStopPause);
@@ -150,6 +146,30 @@ Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env,
   status.uv_installed = uv_bin(env).has_value();
   status.message = status.online ? "Still online (started outside Kova)" : std::string(kMessageOffline);
   return status;
+}
+
+Result<StoppedGateways> stop_every_gateway(GatewayState& state, Clock& clock,
+                                           const PortListenerLookup& port_listeners) {
+  auto lock = state.lock();
+  if (lock.poisoned()) return Error{std::string(kLockError)};
+  state.endings().wait();
+  StoppedGateways stopped;
+  std::optional<Child> child = std::exchange(lock.slot(), std::nullopt);
+  if (child) {
+    auto ended = child->has_ended();
+    stopped.ours_recorded = true;
+    stopped.ours_running = !ended.ok() || !ended.value();
+    end_recorded_child(state, child, clock);
+  }
+  // Whatever it answers (ready, 503, nothing at all), a Kova gateway on the port runs kova's code.
+  if (!port_taken(components::kGatewayPort)) return stopped;
+  auto gateways = kova_gateways_among(find_port_holders(port_listeners));
+  for (const auto& gateway : gateways) stopped.outside.push_back(gateway.named());
+  if (gateways.empty() || end_outside_gateways(gateways, clock)) return stopped;
+  const auto& left = gateways.front();
+  return Error{"the Kova gateway on port " + std::to_string(components::kGatewayPort) + " (" +
+               left.named() + ") did not stop. End it with kill -9 " +
+               std::to_string(left.process.pid()) + ", then update again."};
 }
 
 bool collect_ended_gateway(GatewayState& state, Clock& clock) {

@@ -11,28 +11,6 @@
 #include "runtime/platform.h"
 
 namespace kova {
-namespace {
-
-std::string_view base_name(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// python, python3, python3.12: what uv's entry-point scripts name on their first line.
-bool is_python(std::string_view path) {
-  std::string_view name = base_name(path);
-  if (!name.starts_with("python")) return false;
-  return name.substr(6).find_first_not_of("0123456789.") == std::string_view::npos;
-}
-
-}  // namespace
-
-bool is_kova_gateway(const std::vector<std::string>& arguments) {
-  size_t kova = 0;
-  if (!arguments.empty() && is_python(arguments[0])) kova = 1;
-  if (arguments.size() < kova + 3 || base_name(arguments[kova]) != "kova") return false;
-  return arguments[kova + 1] == "gateway" && arguments[kova + 2] == "run";
-}
 
 HeldProcess::HeldProcess(HeldProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
@@ -63,10 +41,16 @@ HeldProcess::~HeldProcess() {
   if (descriptor_ >= 0) close(descriptor_);
 }
 
-std::string HeldProcess::name() { return still_held() ? process_name(pid_) : std::string(); }
+// Read first and trusted only if the id still names the process held afterwards: checked
+// before, the read could be of whatever took the id in between.
+std::string HeldProcess::name() {
+  std::string name = process_name(pid_);
+  return still_held() ? name : std::string();
+}
 
 std::vector<std::string> HeldProcess::arguments() {
-  return still_held() ? process_arguments(pid_) : std::vector<std::string>();
+  auto arguments = process_arguments(pid_);
+  return still_held() ? arguments : std::vector<std::string>();
 }
 
 }  // namespace kova

@@ -60,9 +60,4 @@ class HeldProcess {
   unsigned long long start_time_ = 0;
 };
 
-/// Whether the arguments are those of a kova gateway: `kova gateway run…`, or a Python
-/// interpreter running the `kova` script with `gateway run…` (as uv's entry points do). Only
-/// whole arguments count, never text found inside one.
-bool is_kova_gateway(const std::vector<std::string>& arguments);
-
 }  // namespace kova

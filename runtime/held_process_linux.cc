@@ -61,13 +61,19 @@ int send_through_descriptor(int descriptor, int signal_number) {
 
 std::optional<HeldProcess> HeldProcess::hold(pid_t pid, HoldBy by) {
   if (pid <= 0) return std::nullopt;
-  auto stat = read_stat(pid);
-  if (!stat) return std::nullopt;
   int descriptor = -1;
   if (by == HoldBy::kBestAvailable) {
-    // Close-on-exec from the start: no child of ours can hold the process too.
+    // Pinned before anything is read of it: the start time read next is then the pinned
+    // process's as long as the descriptor still reaches it afterwards. Close-on-exec from the
+    // start: no child of ours can hold the process too.
     descriptor = open_process_descriptor(pid);
     if (descriptor < 0 && errno == ESRCH) return std::nullopt;
+  }
+  auto stat = read_stat(pid);
+  if (stat && descriptor >= 0 && send_through_descriptor(descriptor, 0) != 0) stat.reset();
+  if (!stat) {
+    if (descriptor >= 0) close(descriptor);
+    return std::nullopt;
   }
   return HeldProcess(pid, descriptor, stat->start_time);
 }

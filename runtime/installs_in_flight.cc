@@ -64,10 +64,15 @@ Registry& registry() {
 // nothing of the run can write it again.
 constexpr milliseconds kExitKillWait{500};
 
-// The watcher runs /bin/sh rather than the `sh` along PATH: uv's own runs need no PATH, and a
-// PATH that has no shell must not leave a run unwatched.
+// The watcher runs /bin/sh rather than the `sh` along PATH, and finds its `sleep` and `rm` in
+// the system's folders: uv's own runs need no PATH, and a PATH that lacks them must not leave a
+// run unwatched, or have the watcher skip the grace and go straight to SIGKILL.
+constexpr std::string_view kWatcherPath = "/usr/bin:/bin";
+
 Result<std::pair<Child, int>> start_watcher(pid_t group, const std::string& temp_file,
-                                            const Environment& env) {
+                                            const Environment& launcher_env) {
+  LayeredEnvironment env(launcher_env);
+  env.put("PATH", std::string(kWatcherPath));
   int ends[2];
   if (int rc = make_private_pipe(ends)) return Error{os_error_text(rc)};
   Command watcher{"/bin/sh",

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <utility>
 
+#include "runtime/components.h"
+#include "runtime/gateway_port.h"
 #include "runtime/health_probe.h"
 #include "runtime/installation.h"
 #include "runtime/installs_in_flight.h"
@@ -88,46 +90,60 @@ std::optional<std::string> kova_version_in(std::string_view tool_list) {
 }
 
 Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env, Clock& clock,
-                                   const UpdateProgress& progress,
-                                   const GatewaySpawner& spawner) {
+                                   const UpdateProgress& progress, const GatewaySpawner& spawner,
+                                   const PortListenerLookup& port_listeners) {
   if (!kova_bin(env)) return Error{std::string(kUpdateNeedsKova)};
   auto uv = uv_bin(env);
   if (!uv) return Error{std::string(kUpdateNeedsUv)};
 
   // The versions are listed while the gateway runs, so that it is down for the upgrade alone.
   const auto before = installed_version(*uv, env, clock);
-  // The gateway imports kova's code as it runs: it goes before the code under it changes.
+  // The gateway imports kova's code as it runs: every Kova gateway goes before the code under it
+  // changes, ours and any other on the port, whatever it answers.
   state.endings().wait();
   const bool was_online = gateway_online();
-  // A gateway of ours that never answered runs kova's code all the same.
-  if (was_online || state.managed()) {
+  StoppedGateways stopped;
+  if (state.managed() || port_taken(components::kGatewayPort)) {
     progress(kStoppingProgress);
-    auto stopped = stop_gateway(state, env, clock);
-    if (!stopped || stopped->online) return stopped;
+    auto result = stop_every_gateway(state, clock, port_listeners);
+    if (!result) return Error{"Kova was not updated: " + result.error()};
+    stopped = std::move(*result);
     progress(kUpdatingProgress);
   }
 
   auto run = run_as_install({*uv, {"tool", "upgrade", "kova"}}, env, clock,
                             kUvToolUpgradeDeadline);
   const bool upgraded = run && run->has_value() && run->value().success();
-  // The launcher is going: a gateway started now would outlive it, unasked for.
-  const bool start_again = was_online && !installs_closed();
+  // Ours is started again if it ran, or answered, before; one started outside is the user's to
+  // start again, with their own flags and environment. Not when the launcher is going: a gateway
+  // started now would outlive it, unasked for.
+  const bool start_again =
+      (stopped.ours_running || (stopped.ours_recorded && was_online)) && !installs_closed();
   std::optional<Result<LauncherStatus>> started;
-  if (start_again) {
+  if (start_again && (!kova_bin(env) || !uv_bin(env))) {
+    // Starting would install it again, for as long as an install takes, unasked for.
+    started = Result<LauncherStatus>(Error{std::string(kRestartNeedsInstall)});
+  } else if (start_again) {
     progress(kStartingProgress);
-    started = start_gateway(state, env, clock, spawner);
+    started = start_gateway(state, env, clock, spawner, port_listeners);
   }
   // A listing after a failed run could only repeat the one before.
   const auto after = upgraded ? installed_version(*uv, env, clock) : std::nullopt;
-  std::string outcome = upgrade_outcome(run, before, after);
-
-  if (!started) return status_after(state, env, outcome + ".");
-  if (!*started) {
-    return status_after(state, env,
-                        outcome + ", and the gateway did not start again: " + started->error());
+  std::string message = upgrade_outcome(run, before, after);
+  if (started && !*started) {
+    message += ", and the gateway did not start again: " + started->error();
+  } else {
+    message += ".";
   }
-  (*started)->message = outcome + ".";
-  return **started;
+  for (const auto& gateway : stopped.outside) {
+    message += " The gateway started outside Kova (" + gateway +
+               ") was stopped: start it again the way you started it.";
+  }
+  if (started && *started) {
+    (*started)->message = std::move(message);
+    return **started;
+  }
+  return status_after(state, env, std::move(message));
 }
 
 }  // namespace kova

@@ -38,18 +38,26 @@ using UpdateProgress = std::function<void(std::string_view text)>;
 /// own); nothing when no such line is there.
 std::optional<std::string> kova_version_in(std::string_view tool_list);
 
+/// The restart's sentence when the upgrade has left kova (or uv) missing: nothing is installed
+/// unasked.
+inline constexpr std::string_view kRestartNeedsInstall =
+    "Kova is no longer installed. Press Install & Start to install it again.";
+
 /// Updates kova through uv. Refuses, running nothing, when kova is not installed or uv is not
-/// found. A gateway that answers, or one of ours still recorded, is stopped first as stop_gateway
-/// does; one still answering then is answered with Stop's own record, and nothing is upgraded.
-/// Then `uv tool upgrade kova` runs as an install (run_as_install, kUvToolUpgradeDeadline), and
-/// a gateway that answered before is started again as start_gateway does (with `spawner`), also
-/// when the upgrade failed; not when the launcher's exit ended the upgrade. uv lists the versions
-/// before the stop and after the start, so that the gateway is down for the upgrade alone.
-/// Answers the status afterwards, its message the one sentence for the user: the versions before
-/// and after where `uv tool list` tells them, that kova was already up to date, or why the update
-/// failed (and why the gateway did not start again, if it did not).
+/// found. Every Kova gateway is stopped first (stop_every_gateway): ours, and any other on the
+/// port whatever it answers; one that will not stop fails the update before anything is
+/// upgraded. Then `uv tool upgrade kova` runs as an install (run_as_install,
+/// kUvToolUpgradeDeadline). Ours is started again as start_gateway does (with `spawner`) when it
+/// was running or answered, also when the upgrade failed; not when the launcher's exit ended the
+/// upgrade, and not when kova is no longer installed (then the sentence says to install it). A
+/// gateway started outside is never replaced by ours: the sentence says it was stopped. uv lists
+/// the versions before the stop and after the start, so that the gateway is down for the
+/// upgrade alone. Answers the status afterwards, its message the one sentence for the user: the
+/// versions before and after where `uv tool list` tells them, that kova was already up to date,
+/// or why the update failed (and why the gateway did not start again, if it did not).
 Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env,
                                    Clock& clock, const UpdateProgress& progress,
-                                   const GatewaySpawner& spawner = spawn);
+                                   const GatewaySpawner& spawner = spawn,
+                                   const PortListenerLookup& port_listeners = port_listener_pids);
 
 }  // namespace kova

@@ -302,7 +302,12 @@ function onNotice(event) {
 async function onHostAction(event) {
   const detail = event.detail;
   if (typeof detail?.progress === "string") {
-    if (!hostBusy) standing = null;
+    // The action's first step names it ("Updating Kova…"), and the pill says that until it ends:
+    // the record rendered before it (a desk ready, say) may no longer be true.
+    if (!hostBusy) {
+      standing = null;
+      showStatusText(detail.progress);
+    }
     hostBusy = true;
     markHostBusy();
     setProgress(detail.progress);

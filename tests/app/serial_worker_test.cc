@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "app/host_action.h"
 #include "runtime/status.h"
 #include "tests/support/test_support.h"
 
@@ -137,6 +138,62 @@ TEST(SerialWorker, ACommandThatThrowsFailsAloneAndPoisonsTheLockItHeld) {
   EXPECT_EQ(replies[1].json, internal);
   EXPECT_FALSE(replies[2].ok);
   EXPECT_EQ(replies[2].json, R"("Internal lock error")");
+}
+
+// The window as an update asked for from the desktop sees it: what the page is shown.
+class ActionShell final : public Shell {
+ public:
+  explicit ActionShell(OwnerLoop& owner) : owner_(owner) {}
+  void take_options(int&, char**&) override {}
+  Result<void> run(int&, char**&, const ShellOptions&) override { return {}; }
+  void present(const std::string&) override {}
+  void notify(std::string) override {}
+  void show_action(std::string progress) override { seen.push_back("step " + progress); }
+  void end_action(std::string sentence, std::string) override { seen.push_back("end " + sentence); }
+  std::string launch_token() override { return {}; }
+  void post(std::function<void()> task) override { owner_.post(std::move(task)); }
+  std::vector<std::string> seen;
+
+ private:
+  OwnerLoop& owner_;
+};
+
+// An update asked for again while one is under way joins it: one cycle, one end shown. Once it
+// has ended, the next request is a new one.
+TEST(AskedUpdate, ARequestWhileOneRunsJoinsIt) {
+  OwnerLoop owner;
+  ActionShell shell(owner);
+  SerialWorker worker([&owner](SerialWorker::Task task) { owner.post(std::move(task)); });
+  bool running = false;
+  std::atomic<int> cycles{0};
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto update = [&](const UpdateProgress&) -> Result<LauncherStatus> {
+    ++cycles;
+    released.wait();
+    return LauncherStatus{false, false, true, true, "Kova is up to date."};
+  };
+  // Runs the owner's tasks until everything given to the worker so far has run and shown.
+  std::size_t ran = 0;
+  auto settle = [&] {
+    bool settled = false;
+    worker.submit([] { return Answer::success("null"); }, [&settled](Answer) { settled = true; });
+    while (!settled) {
+      if (!owner.run_until(++ran)) return false;
+    }
+    return true;
+  };
+  run_asked_update(worker, shell, running, update);
+  run_asked_update(worker, shell, running, update);
+  release.set_value();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(cycles, 1);
+  EXPECT_FALSE(running);
+  run_asked_update(worker, shell, running, update);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(cycles, 2);
+  EXPECT_EQ(shell.seen, (std::vector<std::string>{"step Updating Kova…", "end Kova is up to date.",
+                                                  "step Updating Kova…", "end Kova is up to date."}));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
 #include "runtime/health_probe.h"
+#include "runtime/gateway_finder.h"
 #include "runtime/held_process.h"
 #include "runtime/lookup.h"
 #include "runtime/process.h"
@@ -145,6 +146,12 @@ void runtime_calls() {
   use(json_string(status.message));
   use(start_gateway(state, env, clock, spawn));
   use(stop_gateway(state, env, clock));
+  if (auto stopped = stop_every_gateway(state, clock)) use(stopped->outside.size() == 0);
+  {
+    auto gateways = kova_gateways_among(find_port_holders(port_listener_pids));
+    for (const auto& gateway : gateways) use(gateway.named());
+    use(end_outside_gateways(gateways, clock));
+  }
 
   use(uv_installer_command(InstallerSource{}, "/tmp/x").program);
   {

@@ -416,14 +416,16 @@ describe("host actions", () => {
   test("an update looks busy step by step, its record renders still busy, and its sentence stands", () =>
     withLauncher(kOnline, async ({ page, bridge }) => {
       const before = await readState(page);
+      // The pill names the action throughout: the desk it showed ready is stopped meanwhile.
+      const updating = { ...before, ...kBusyLook, statusText: "Updating Kova…" };
       for (const progress of ["Updating Kova…", "Stopping…", "Updating Kova…", "Starting desk…"]) {
         await action(page, { progress });
-        assert.deepEqual(await readState(page), { ...before, ...kBusyLook, progress });
+        assert.deepEqual(await readState(page), { ...updating, progress });
         // A poll that answers meanwhile, with the gateway stopped for the update, shows nothing.
         await page.clock.runFor(2500);
         await bridge.resolve("get_status", kOfflineInstalled);
       }
-      assert.deepEqual(await readState(page), { ...before, ...kBusyLook, progress: "Starting desk…" });
+      assert.deepEqual(await readState(page), { ...updating, progress: "Starting desk…" });
 
       await action(page, { sentence: kUpdated, status: { ...kOnline, message: kUpdated } });
       assert.deepEqual(await readState(page), { ...before, ...kBusyLook, statusText: kUpdated });
@@ -456,7 +458,7 @@ describe("host actions", () => {
     withLauncher(null, async ({ page, bridge }) => {
       await action(page, { progress: "Updating Kova…" });
       assert.deepEqual(await readState(page), {
-        statusText: "Checking…",
+        statusText: "Updating Kova…",
         ...kBusyLook,
         progress: "Updating Kova…",
         primary: "Start Kova",

@@ -418,20 +418,19 @@ TEST_F(GatewayControl, EndsEverythingLeftInItsGroup) {
 }
 
 // At Start the port may be held by something that the first, quick probe did not hear. The holder
-// is heard patiently: any answer means it is alive and is never ended (a slow gateway is reported
-// online, one answering 503 named). Only a kova gateway, by its arguments, that says nothing (hung,
-// stopped) is asked to end, with SIGTERM and SIGCONT, and never killed: it is not our child.
-// Anything else is the user's to close, and Start says so, naming the program when it can be seen.
+// is heard patiently: any answer means it is alive and is never ended (a slow or degraded Kova
+// gateway is named as not ready). Only a Kova gateway, by its arguments (or a worker in one's
+// group), that says nothing (hung, stopped) is asked to end, with SIGTERM and SIGCONT, and never
+// killed: it is not our child. Anything else is the user's to close, and Start says so, naming
+// the program when it can be seen.
 TEST_F(GatewayControl, StartFindsThePortHeld) {
+  using testing::Shape;
   const std::string other_program =
       "Port 18792 is in use by another program (fake_gateway, PID @). Close it and try Start again.";
-  enum class Shape {
-    kKova,    // argv: .../kova gateway run …
-    kPython,  // argv: .../python3 .../kova gateway run …, as uv's entry points run
-    kTunnel,  // argv: .../ssh … box kova gateway run: the words only appear in its command line
-    kOther,   // argv: .../fake_gateway …
-  };
-  enum class Outcome { kOnline, kEndedAndStarted, kRefused };
+  const std::string not_ready =
+      "Port 18792 is held by a Kova gateway that answers but is not ready (kova, PID @). Wait "
+      "for it or end it, then try Start again.";
+  enum class Outcome { kEndedAndStarted, kRefused };
   struct Case {
     const char* name;
     std::vector<std::string> holder_options;
@@ -443,6 +442,7 @@ TEST_F(GatewayControl, StartFindsThePortHeld) {
     char wait_for = 0;    // the holder's state to wait for ('T'), or 0
     bool drains = false;
     bool takes_the_grace = false;
+    bool worker_of_a_gateway = false;  // the holder is a child of a Kova gateway, in its group
   };
   const std::string stuck =
       "Port 18792 is held by a Kova gateway that does not respond (kova, PID @). End it with kill "
@@ -451,39 +451,45 @@ TEST_F(GatewayControl, StartFindsThePortHeld) {
       {"hung gateway", {"--mode", "hang"}, Shape::kKova, Outcome::kEndedAndStarted, ""},
       {"hung gateway run by Python", {"--mode", "hang"}, Shape::kPython, Outcome::kEndedAndStarted,
        ""},
+      {"hung gateway run as a Python module", {"--mode", "hang"}, Shape::kPythonModule,
+       Outcome::kEndedAndStarted, ""},
+      {"hung worker of a gateway", {"--mode", "hang"}, Shape::kFake, Outcome::kEndedAndStarted, "",
+       true, true, 0, false, false, true},
       {"stopped gateway",
        {"--on-term", "drain", "--drain-ms", "200", "--mark-file", home("drained"),
         "--suspend-after-ms", "0"},
        Shape::kKova, Outcome::kEndedAndStarted, "", true, true, 'T', true},
-      {"gateway answering in 1.5 s", {"--header-delay-ms", "1500"}, Shape::kKova, Outcome::kOnline,
-       ""},
-      {"gateway answering 503", {"--status", "503"}, Shape::kKova, Outcome::kRefused,
-       "Port 18792 is held by a Kova gateway that answers but is not ready (kova, PID @). Wait "
-       "for it or end it, then try Start again."},
+      // Ready, but more slowly than the status probe waits: Start says what the next poll shows.
+      {"gateway answering 2xx in 1.5 s", {"--header-delay-ms", "1500"}, Shape::kKova,
+       Outcome::kRefused, not_ready},
+      {"gateway answering 503", {"--status", "503"}, Shape::kKova, Outcome::kRefused, not_ready},
       {"hung gateway deaf to SIGTERM", {"--mode", "hang", "--on-term", "ignore"}, Shape::kKova,
        Outcome::kRefused, stuck, true, true, 0, false, true},
       {"a tunnel whose command line holds the words", {"--mode", "hang"}, Shape::kTunnel,
        Outcome::kRefused,
        "Port 18792 is in use by another program (ssh, PID @). Close it and try Start again."},
-      {"another program leading its own group", {"--mode", "hang"}, Shape::kOther,
+      {"another program answering 2xx in 1.5 s", {"--header-delay-ms", "1500"}, Shape::kFake,
        Outcome::kRefused, other_program},
-      {"another program on 127.0.0.1", {"--mode", "hang"}, Shape::kOther, Outcome::kRefused,
+      {"another program leading its own group", {"--mode", "hang"}, Shape::kFake,
+       Outcome::kRefused, other_program},
+      {"another program on 127.0.0.1", {"--mode", "hang"}, Shape::kFake, Outcome::kRefused,
        other_program, false},
       {"another program on every IPv4 address", {"--mode", "hang", "--address", "0.0.0.0"},
-       Shape::kOther, Outcome::kRefused, other_program, false},
-      {"another program on every address", {"--mode", "hang", "--address", "::"}, Shape::kOther,
+       Shape::kFake, Outcome::kRefused, other_program, false},
+      {"another program on every address", {"--mode", "hang", "--address", "::"}, Shape::kFake,
        Outcome::kRefused, other_program, false},
-      {"another user's program", {"--mode", "hang"}, Shape::kOther, Outcome::kRefused,
+      {"another user's program", {"--mode", "hang"}, Shape::kFake, Outcome::kRefused,
        "Port 18792 is in use by another program. Close it and try Start again.", false, false},
   };
   const PortListenerLookup sees_nobody = [](std::uint16_t) { return std::vector<pid_t>(); };
   // The silent holders are heard briefly, so the table runs in seconds; the slow gateway is heard
   // exactly as the launcher hears it.
   const Patience brief{milliseconds(200), 2, milliseconds(500)};
-  for (const std::string name : {"kova", "python3", "ssh"}) {
-    std::filesystem::create_directories(dir / "shapes");
-    std::filesystem::create_symlink(testing::fake_gateway_path(), dir / ("shapes/" + name));
-  }
+  // A Kova gateway that serves from a worker it started: a shell named as Python runs a `kova`
+  // script, which starts the fake beside it and waits.
+  std::filesystem::create_directories(dir / "worker");
+  std::filesystem::create_symlink("/bin/sh", dir / "worker/python3");
+  write_script(dir / "worker/kova", "\"$FAKE\" \"$@\" & wait\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(home("kova.pid"));
@@ -494,20 +500,15 @@ TEST_F(GatewayControl, StartFindsThePortHeld) {
     if (c.outcome != Outcome::kEndedAndStarted && !c.takes_the_grace) {
       options.insert(options.end(), {"--note-signals", home("signals")});
     }
-    Command command{testing::fake_gateway_path(), options};
-    if (c.shape == Shape::kKova) {
-      command.program = dir / "shapes/kova";
-      command.args.insert(command.args.begin(), {"gateway", "run"});
-    } else if (c.shape == Shape::kPython) {
-      command.program = dir / "shapes/python3";
-      command.args.insert(command.args.begin(), {dir / "shapes/kova", "gateway", "run"});
-    } else if (c.shape == Shape::kTunnel) {
-      command.program = dir / "shapes/ssh";
-      command.args.insert(command.args.end(),
-                          {"-N", "-L", "18792:127.0.0.1:18792", "box", "kova", "gateway", "run"});
+    Command command = testing::shaped_fake_gateway(c.shape, dir / "shapes", options);
+    LayeredEnvironment holder_env(env);
+    if (c.worker_of_a_gateway) {
+      holder_env.put("FAKE", testing::fake_gateway_path());
+      command.args.insert(command.args.begin(), {dir / "worker/kova", "gateway", "run"});
+      command.program = dir / "worker/python3";
     }
     command.own_process_group = c.own_group;
-    auto started = spawn(command, env);
+    auto started = spawn(command, holder_env);
     ASSERT_TRUE(started.ok()) << started.error();
     // Should the case fail half-way, its holder must not stay on the port for the next one.
     struct EndOnExit {
@@ -529,8 +530,8 @@ TEST_F(GatewayControl, StartFindsThePortHeld) {
     GatewayState case_state;
     PacedClock paced;
     const auto began = paced.now();
-    const bool answers =
-        c.outcome == Outcome::kOnline || c.error.find("answers") != std::string::npos;
+    const bool answers = c.error.find("answers") != std::string::npos ||
+                         c.holder_options.front() == "--header-delay-ms";
     auto result = start_gateway(case_state, env, paced, spawn_until_listening,
                                 c.visible ? PortListenerLookup(port_listener_pids) : sees_nobody,
                                 answers ? Patience{} : brief);
@@ -559,18 +560,65 @@ TEST_F(GatewayControl, StartFindsThePortHeld) {
       EXPECT_LT(took, kStopGrace);
       EXPECT_FALSE(file_exists(home("signals"))) << "never signalled: " << read_file(home("signals"));
     }
-    if (c.outcome == Outcome::kOnline) {
-      ASSERT_TRUE(result.ok()) << result.error();
-      EXPECT_EQ(to_json(*result),
-                R"({"online":true,"managed":false,"kovaInstalled":true,"uvInstalled":true,"message":"Already online"})");
-    } else {
-      std::string expected = c.error;
-      for (auto at = expected.find('@'); at != std::string::npos; at = expected.find('@')) {
-        expected.replace(at, 1, std::to_string(holder));
-      }
-      ASSERT_FALSE(result.ok());
-      EXPECT_EQ(result.error(), expected);
+    std::string expected = c.error;
+    for (auto at = expected.find('@'); at != std::string::npos; at = expected.find('@')) {
+      expected.replace(at, 1, std::to_string(holder));
     }
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), expected);
+  }
+}
+
+// The patient hearing is counted in probes, each given its whole limit on the real clock: a
+// gateway busy for longer than one probe is heard by the second and left alone, and Start's
+// answer agrees with the status poll that follows it (empty `error`: online).
+TEST_F(GatewayControl, PatientHearingGivesEachProbeItsLimit) {
+  const std::string not_ready =
+      "Port 18792 is held by a Kova gateway that answers but is not ready (kova, PID @). Wait "
+      "for it or end it, then try Start again.";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool ended;         // a silent gateway: ended, and ours started
+    std::string error;  // a live one: its sentence, or empty for "Already online"
+    int requests;       // every probe it heard: the quick one, the patient ones, then after a 2xx
+                        // the status probe's
+  };
+  const Case cases[] = {
+      {"silent", {"--mode", "silent"}, true, "", 3},
+      {"busy for 4 s, then answering", {"--busy-ms", "4000"}, false, "", 4},
+      {"answering in 2.9 s", {"--header-delay-ms", "2900"}, false, not_ready, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home("requests"));
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--log-file", home("requests"), "--log-times"});
+    std::optional<FakeGateway> holder(std::in_place, options, testing::Shape::kKova);
+    kova({});
+    GatewayState case_state;
+    auto result = start_gateway(case_state, env, system_clock(), spawn_until_listening);
+    const std::string requests = read_file(home("requests"));
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), '\n'), c.requests) << requests;
+    if (c.ended) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      auto lock = case_state.lock();
+      (void)lock.slot()->kill();
+      (void)lock.slot()->wait();
+      continue;
+    }
+    EXPECT_TRUE(process_exists(holder->pid()));
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.ok()) << result.error();
+      EXPECT_EQ(result->message, "Already online");
+      EXPECT_TRUE(get_status(case_state, env).online) << "the next poll says the same";
+      continue;
+    }
+    std::string expected = c.error;
+    expected.replace(expected.find('@'), 1, std::to_string(holder->pid()));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), expected);
+    EXPECT_FALSE(get_status(case_state, env).online) << "the next poll says the same";
   }
 }
 
@@ -657,103 +705,66 @@ TEST_F(GatewayControl, StopReachesThePidWhenTheGroupIsGone) {
   EXPECT_FALSE(process_exists(pid)) << "killed by its pid and reaped";
 }
 
+// With nothing recorded, Stop asks the Kova gateway that holds the port to end, however it was
+// started, with the grace and never SIGKILL, and signals nothing else: not a program that merely
+// mentions the words, not a Kova gateway serving another port, not another program on the port.
 TEST_F(GatewayControl, StopWithNothingRecorded) {
-  const std::string both_patterns = "-f|kova.cli.main gateway run|\n-f|kova gateway run|\n";
+  using testing::Shape;
+  const std::string offline =
+      R"({"online":false,"managed":false,"kovaInstalled":false,"uvInstalled":true,"message":"Offline"})";
   const std::string still_online =
       R"j({"online":true,"managed":false,"kovaInstalled":false,"uvInstalled":true,"message":"Still online (started outside Kova)"})j";
-  // A gateway that goes on answering is asked after every 100 ms until the grace is over.
-  std::vector<milliseconds> waited_out(kStopGrace / milliseconds(100), milliseconds(100));
-  waited_out.push_back(milliseconds(300));
   struct Case {
     const char* name;
-    bool gateway;
-    const char* pkill;  // the fake's body; nullptr: no pkill on PATH at all
-    std::string pkill_log;
+    std::optional<Shape> shape;  // what holds the port; nothing when nothing does
+    std::vector<std::string> options;
+    bool real_time;   // it drains in real time; otherwise the grace is waited out on a paced clock
+    bool signalled;   // it is asked to end
     std::string json;
   };
+  const std::vector<std::string> drains = {"--on-term", "drain", "--drain-ms", "500",
+                                           "--mark-file", home("drained")};
+  const std::vector<std::string> noting = {"--note-signals", home("signals")};
   const Case cases[] = {
-      {"nothing answers", false, "echo ran >> \"$HOME/pkill.log\"\n", "",
-       R"({"online":false,"managed":false,"kovaInstalled":false,"uvInstalled":true,"message":"Offline"})"},
-      {"outside gateway survives", true,
-       "printf '%s|' \"$@\" >> \"$HOME/pkill.log\"; echo >> \"$HOME/pkill.log\"\n", both_patterns,
+      {"nothing answers", std::nullopt, {}, false, false, offline},
+      {"an outside gateway finishes its work", Shape::kKova, drains, true, true, offline},
+      {"an outside gateway run as a Python module", Shape::kPythonModule, drains, true, true,
+       offline},
+      {"an outside gateway deaf to SIGTERM", Shape::kKova, {"--on-term", "ignore"}, false, true,
        still_online},
-      {"pkill fails", true, "printf '%s|' \"$@\" >> \"$HOME/pkill.log\"; echo >> \"$HOME/pkill.log\"; exit 1\n",
-       both_patterns, still_online},
-      {"pkill missing", true, nullptr, "", still_online},
+      {"another program answers on the port", Shape::kFake, noting, false, false, still_online},
   };
+  // Bystanders for every case: a tunnel whose command line ends in the words, and the user's
+  // second gateway, on a port of its own. Each notes any signal it gets.
+  FakeGateway tunnel({"--port", "19002", "--note-signals", home("tunnel.signals")}, Shape::kTunnel);
+  FakeGateway second({"--port", "19001", "--note-signals", home("second.signals")}, Shape::kKova);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir case_dir;
-    std::filesystem::create_directories(case_dir / "home");
-    FixedEnvironment case_env = testing::test_environment(case_dir / "bin", case_dir / "home");
-    write_file(case_dir / "bin/uv", "", 0755);
-    if (c.pkill) {
-      write_script(case_dir / "bin/pkill", c.pkill);
-    } else {
-      case_env.set("PATH", case_dir / "bin");
-    }
-    GatewayState case_state;
-    FakeClock case_clock;
+    std::filesystem::remove(home("drained"));
+    std::filesystem::remove(home("signals"));
     std::optional<FakeGateway> outside;
-    if (c.gateway) outside.emplace();
-    auto result = stop_gateway(case_state, case_env, case_clock);
+    if (c.shape) outside.emplace(c.options, *c.shape);
+    GatewayState case_state;
+    PacedClock paced;
+    const auto began = std::chrono::steady_clock::now();
+    auto result = stop_gateway(case_state, env, c.real_time ? system_clock() : paced);
+    const auto took = std::chrono::steady_clock::now() - began;
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(to_json(*result), c.json);
-    EXPECT_EQ(read_file(case_dir / "home/pkill.log"), c.pkill_log);
-    if (c.gateway) {
-      EXPECT_EQ(case_clock.sleeps, waited_out);
-    } else {
-      EXPECT_EQ(case_clock.sleeps, std::vector<milliseconds>{milliseconds(300)});
-    }
-  }
-}
-
-// pkill's SIGTERM: a gateway that finishes its work first is waited for and reported Offline;
-// one that ignores SIGTERM is left running (it is not ours to kill) and reported after the grace.
-TEST_F(GatewayControl, StopWaitsForAnOutsideGateway) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> gateway_options;
-    bool real_time;  // the drain takes real time; the grace is waited out on a paced clock
-    const char* message;
-  };
-  const Case cases[] = {
-      {"draining", {"--on-term", "drain", "--drain-ms", "500", "--mark-file", home("drained")}, true,
-       "Offline"},
-      {"ignoring SIGTERM", {"--on-term", "ignore"}, false, "Still online (started outside Kova)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeGateway outside(c.gateway_options);
-    // Only this test's gateway is signalled, never a process of another test on the machine.
-    write_script(dir / "bin/pkill", "kill -TERM " + std::to_string(outside.pid()) + "\n");
-    PacedClock paced;
-    const auto start = paced.now();
-    auto began = std::chrono::steady_clock::now();
-    auto result = stop_gateway(state, env, c.real_time ? system_clock() : paced);
-    auto took = std::chrono::steady_clock::now() - began;
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result->message, c.message);
     if (c.real_time) {
-      EXPECT_EQ(read_file(home("drained")), "drained\n");
+      EXPECT_EQ(read_file(home("drained")), "drained\n") << "let finish";
       EXPECT_LT(took, kStopGrace) << "no longer than the gateway needed";
+    } else if (c.signalled) {
+      EXPECT_GE(paced.now() - FakeClock::TimePoint{}, kStopGrace) << "given the grace";
+      EXPECT_LT(paced.now() - FakeClock::TimePoint{}, kStopGrace + milliseconds(500));
+      EXPECT_TRUE(process_exists(outside->pid())) << "no SIGKILL for a process we do not own";
     } else {
-      EXPECT_GE(paced.now() - start, kStopGrace);
-      EXPECT_LT(paced.now() - start, kStopGrace + milliseconds(500));
-      EXPECT_TRUE(process_exists(outside.pid())) << "no SIGKILL for a process we do not own";
+      EXPECT_EQ(paced.sleeps, std::vector<milliseconds>{milliseconds(300)}) << "nothing waited for";
     }
+    EXPECT_FALSE(file_exists(home("signals"))) << read_file(home("signals"));
   }
-}
-
-TEST_F(GatewayControl, StopEndsAnOutsideGatewayWithTheRealPkill) {
-  FakeGateway outside({"kova", "gateway", "run"});
-  std::filesystem::create_symlink("/usr/bin/pkill", dir / "bin/pkill.real");
-  std::filesystem::rename(dir / "bin/pkill.real", dir / "bin/pkill");
-  // Real time: SIGTERM has to take effect within the real 300 ms pause.
-  auto result = stop_gateway(state, env, system_clock());
-  ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_FALSE(result->online);
-  EXPECT_EQ(result->message, "Offline");
+  EXPECT_FALSE(file_exists(home("tunnel.signals"))) << read_file(home("tunnel.signals"));
+  EXPECT_FALSE(file_exists(home("second.signals"))) << read_file(home("second.signals"));
 }
 
 // The flag and the sentence come from one probe: a gateway that answers every second request
@@ -762,8 +773,36 @@ TEST_F(GatewayControl, StopAnswersFromOneProbe) {
   FakeGateway outside({"--mode", "flaky"});
   auto result = stop_gateway(state, env, clock);
   ASSERT_TRUE(result.ok()) << result.error();
-  EXPECT_TRUE(result->online);
-  EXPECT_EQ(result->message, "Still online (started outside Kova)");
+  EXPECT_EQ(result->message, result->online ? "Still online (started outside Kova)" : "Offline");
+}
+
+// A gateway whose first process crashed is ended in the background, its worker draining for a
+// second: Start and Stop wait for that ending, so that neither takes the draining worker for a
+// gateway started outside.
+TEST_F(GatewayControl, StartAndStopWaitForAnEndingInTheBackground) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "Stop" : "Start");
+    std::filesystem::remove(home("drained"));
+    kova({"--worker", "--supervisor-dies-after-ms", "200", "--on-term", "drain", "--drain-ms",
+          "1000", "--mark-file", home("drained")});
+    GatewayState case_state;
+    ASSERT_TRUE(start_gateway(case_state, env, system_clock(), spawn_until_listening).ok());
+    const pid_t first = case_state.lock().slot()->pid();
+    ASSERT_TRUE(testing::wait_for_state(first, 'Z'));
+    ASSERT_TRUE(collect_ended_gateway(case_state, system_clock()));
+    kova({});
+    auto result = stop ? stop_gateway(case_state, env, system_clock())
+                       : start_gateway(case_state, env, system_clock(), spawn_until_listening);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->message, stop ? "Offline" : "Online — desk is ready");
+    EXPECT_EQ(read_file(home("drained")), "drained\n");
+    if (!stop) {
+      auto lock = case_state.lock();
+      ASSERT_TRUE(lock.slot());
+      (void)lock.slot()->kill();
+      (void)lock.slot()->wait();
+    }
+  }
 }
 
 }  // namespace

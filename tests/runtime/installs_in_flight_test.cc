@@ -45,37 +45,63 @@ struct InstallBox {
 };
 
 // However the launcher ends, SIGKILL included, its install ends soon after: the installer's whole
-// group, and its download file. A forked copy of this test stands in for the launcher; it comes
-// first, while the record of installs is still open and this process has a single thread.
+// group gets SIGTERM, and SIGKILL only after a grace, and the download file goes. The watcher
+// needs nothing from the launcher's PATH for it. (A group stopped at that moment is orphaned by
+// the launcher's death, and the kernel itself sends it SIGHUP and SIGCONT.) A forked copy of
+// this test stands in for the launcher; it comes first, while the record of installs is still
+// open and this process has a single thread.
 TEST(InstallsInFlight, EndWithALauncherThatIsKilled) {
-  InstallBox installer;
-  installer.stalling("curl", "trap '' TERM\n");
-  const pid_t launcher = fork();
-  ASSERT_GE(launcher, 0);
-  if (launcher == 0) {
-    (void)install_uv(installer.env);
-    _exit(0);
-  }
-  for (int i = 0; i < 1000 && !installer.started(); ++i) {
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  ASSERT_TRUE(installer.started());
-  const pid_t group = getpgid(installer.tool_pid());
-  ASSERT_GT(group, 0);
-  EXPECT_NE(group, getpgid(launcher)) << "the installer runs in a group of its own";
-  EXPECT_FALSE(std::filesystem::is_empty(installer.dir / "tmp")) << "the download file is there";
+  struct Case {
+    const char* name;
+    bool bare_path;  // the launcher's PATH has the tools' folder only: no sleep, no rm
+  };
+  const Case cases[] = {
+      {"deaf to SIGTERM", false},
+      {"deaf to SIGTERM, no sleep or rm on PATH", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallBox installer;
+    // Each signal is noted as it is acted on; none ends the stand-in but SIGKILL. It runs its
+    // own tools by full path, so that only the launcher's PATH is bare.
+    write_script(installer.dir / "bin/curl",
+                 "trap 'echo TERM >> \"$HOME/signals\"' TERM\n"
+                 "echo $$ > \"$HOME/pid\" && /bin/mv \"$HOME/pid\" \"$HOME/started\"\n"
+                 "while :; do /bin/sleep 0.05; done\n");
+    if (c.bare_path) {
+      std::filesystem::create_symlink("/bin/sh", installer.dir / "bin/sh");
+      installer.env.set("PATH", installer.dir / "bin");
+    }
+    const pid_t launcher = fork();
+    ASSERT_GE(launcher, 0);
+    if (launcher == 0) {
+      (void)install_uv(installer.env);
+      _exit(0);
+    }
+    for (int i = 0; i < 1000 && !installer.started(); ++i) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_TRUE(installer.started());
+    const pid_t group = getpgid(installer.tool_pid());
+    ASSERT_GT(group, 0);
+    EXPECT_NE(group, getpgid(launcher)) << "the installer runs in a group of its own";
+    EXPECT_FALSE(std::filesystem::is_empty(installer.dir / "tmp")) << "the download file is there";
 
-  kill(launcher, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
-  const bool ended = poll_until(system_clock(), milliseconds(2500), milliseconds(50), [&] {
-    return testing::live_group_members(group).empty() &&
-           testing::running_with(installer.dir.path()).empty() &&
-           std::filesystem::is_empty(installer.dir / "tmp");
-  });
-  EXPECT_TRUE(ended) << "left running: "
-                     << ::testing::PrintToString(testing::running_with(installer.dir.path()));
-  kill(-group, SIGKILL);  // what a failure left behind
+    kill(launcher, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+    const bool ended = poll_until(system_clock(), milliseconds(2500), milliseconds(50), [&] {
+      return testing::live_group_members(group).empty() &&
+             testing::running_with(installer.dir.path()).empty() &&
+             std::filesystem::is_empty(installer.dir / "tmp");
+    });
+    EXPECT_TRUE(ended) << "left running: "
+                       << ::testing::PrintToString(testing::running_with(installer.dir.path()));
+    // SIGTERM was acted on, and so before the SIGKILL that ended it.
+    EXPECT_NE(read_file(installer.dir / "home/signals").find("TERM\n"), std::string::npos)
+        << read_file(installer.dir / "home/signals");
+    kill(-group, SIGKILL);  // what a failure left behind
+  }
 }
 
 // The launcher's exit ends every install in flight (the uv installer with its download file, uv

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "runtime/environment.h"
+#include "runtime/gateway_finder.h"
 #include "runtime/held_process.h"
 #include "runtime/os_error.h"
 #include "runtime/platform.h"
@@ -283,6 +284,11 @@ TEST(KovaGateway, KnownByItsArguments) {
       {{"kova", "gateway", "run", "--port", "18792"}, true},
       {{"/usr/bin/python3.12", "/home/u/.local/bin/kova", "gateway", "run"}, true},
       {{"python", "kova", "gateway", "run"}, true},
+      {{"/usr/bin/python3", "-m", "kova.cli.main", "gateway", "run", "--profile", "b"}, true},
+      {{"python3", "-m", "kova.cli.main", "gateway", "status"}, false},
+      {{"python3", "-m", "other.cli.main", "gateway", "run"}, false},
+      {{"python3", "-c", "kova.cli.main", "gateway", "run"}, false},
+      {{"less", "/tmp/kova gateway run.log"}, false},
       {{"kova", "gateway", "status"}, false},
       {{"kova", "gateway"}, false},
       {{"ssh", "-L", "18792:127.0.0.1:18792", "box", "kova", "gateway", "run"}, false},

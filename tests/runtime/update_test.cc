@@ -40,20 +40,21 @@ TEST(KovaVersionIn, ReadsUvsToolList) {
   }
 }
 
-// kOursSilent: a gateway of ours still recorded after a start that never got an answer.
-enum class Gateway { kNone, kOurs, kOursSilent, kOutside, kOutsideDeaf };
-enum class Upgrade { kNewer, kSame, kFails, kStalls };
+// kOursSilent: a gateway of ours still recorded after a start that never got an answer;
+// kOursSlow: one that answers, but more slowly than the status probe waits.
+enum class Gateway { kNone, kOurs, kOursSilent, kOursSlow, kOutside, kOutside503, kOutsideDeaf };
+enum class Upgrade { kNewer, kSame, kFails, kFailsRemovingKova, kStalls };
 
 std::string upgrade_action(Upgrade upgrade) {
   switch (upgrade) {
     case Upgrade::kNewer: return "echo 0.4.0 > \"$HOME/kova.version\"";
     case Upgrade::kSame: return ":";
     case Upgrade::kFails: return "exit 2";
+    case Upgrade::kFailsRemovingKova: return "rm -f \"$HOME/../bin/kova\"; exit 2";
     case Upgrade::kStalls: return ": > \"$HOME/upgrading\"; while :; do sleep 1; done";
   }
   return "";
 }
-
 // A uv that notes each run's arguments (one line a run), lists the kova version it holds in
 // $HOME/kova.version, and upgrades as told.
 void write_uv(const std::string& path, Upgrade upgrade) {
@@ -68,8 +69,9 @@ const std::string kList = "[tool][list]\n";
 const std::string kUpgrade = "[tool][upgrade][kova]\n";
 
 // The update on every road: what uv was asked, what it says, and the gateway afterwards. Our
-// gateway ends at once on SIGTERM; an outside one is ended by the stand-in pkill, or ignores it.
-// The launcher's exit closes the record of installs for good, so that case comes last.
+// gateway ends at once on SIGTERM, and is started again whenever it ran; a Kova gateway started
+// outside is stopped, whatever it answers, and never replaced by ours. The launcher's exit closes
+// the record of installs for good, so that case comes last.
 TEST(UpdateKova, Outcomes) {
   ASSERT_FALSE(testing::gateway_port_in_use()) << "127.0.0.1:18792 is held by another program";
   struct Case {
@@ -79,15 +81,20 @@ TEST(UpdateKova, Outcomes) {
     Gateway gateway = Gateway::kNone;
     Upgrade upgrade = Upgrade::kNewer;
     bool way_out = false;  // the launcher's exit comes while uv upgrades
-    std::string error;     // a refusal; empty: a record with `message`
-    std::string message;
+    std::string error;     // a refusal; empty: a record with `message`; '@': the gateway's id
+    std::string message;   // '@': the outside gateway's id
     std::string uv_runs;
-    bool online = false;   // afterwards, and then it is a new gateway of ours
-    std::string progress;  // the steps told after the first, '|' after each
+    bool online = false;     // the port is held afterwards
+    bool restarted = false;  // by a new gateway of ours
+    std::string progress;    // the steps told after the first, '|' after each
   };
   const std::string updated = "Kova was updated from 0.3.1 to 0.4.0.";
-  const std::string failed = "Kova could not be updated: uv tool upgrade kova failed (exit status: 2).";
+  const std::string failed = "Kova could not be updated: uv tool upgrade kova failed (exit status: 2)";
+  const std::string outside_stopped =
+      " The gateway started outside Kova (kova, PID @) was stopped: start it again the way you "
+      "started it.";
   const std::string all_runs = kList + kUpgrade + kList;
+  const std::string stop_and_start = "Stopping…|Updating Kova…|Starting desk…|";
   const Case cases[] = {
       {.name = "kova not installed", .kova = false, .error = std::string(kUpdateNeedsKova)},
       {.name = "uv not found", .uv = false, .gateway = Gateway::kOurs,
@@ -97,20 +104,32 @@ TEST(UpdateKova, Outcomes) {
       {.name = "already up to date", .upgrade = Upgrade::kSame,
        .message = "Kova is already up to date (0.3.1).", .uv_runs = all_runs},
       {.name = "our gateway: stopped and started again", .gateway = Gateway::kOurs,
-       .message = updated, .uv_runs = all_runs, .online = true,
-       .progress = "Stopping…|Updating Kova…|Starting desk…|"},
-      {.name = "our gateway that never answered: stopped, not started again",
-       .gateway = Gateway::kOursSilent, .message = updated, .uv_runs = all_runs,
+       .message = updated, .uv_runs = all_runs, .online = true, .restarted = true,
+       .progress = stop_and_start},
+      {.name = "our gateway that never answered: it ran, so it is started again",
+       .gateway = Gateway::kOursSilent, .message = updated, .uv_runs = all_runs, .online = true,
+       .restarted = true, .progress = stop_and_start},
+      {.name = "our gateway answering in 1.5 s: started again", .gateway = Gateway::kOursSlow,
+       .message = updated, .uv_runs = all_runs, .online = true, .restarted = true,
+       .progress = stop_and_start},
+      {.name = "outside gateway: stopped, not replaced", .gateway = Gateway::kOutside,
+       .message = updated + outside_stopped, .uv_runs = all_runs, .progress = "Stopping…|Updating Kova…|"},
+      {.name = "outside gateway answering 503: stopped before the upgrade",
+       .gateway = Gateway::kOutside503, .message = updated + outside_stopped, .uv_runs = all_runs,
        .progress = "Stopping…|Updating Kova…|"},
-      {.name = "outside gateway: ended by pkill, started again as ours",
-       .gateway = Gateway::kOutside, .message = updated, .uv_runs = all_runs, .online = true,
-       .progress = "Stopping…|Updating Kova…|Starting desk…|"},
       {.name = "outside gateway that will not stop: nothing upgraded",
-       .gateway = Gateway::kOutsideDeaf, .message = "Still online (started outside Kova)",
+       .gateway = Gateway::kOutsideDeaf,
+       .error = "Kova was not updated: the Kova gateway on port 18792 (kova, PID @) did not stop. "
+                "End it with kill -9 @, then update again.",
        .uv_runs = kList, .online = true, .progress = "Stopping…|"},
       {.name = "uv fails: started again on the old version", .gateway = Gateway::kOurs,
-       .upgrade = Upgrade::kFails, .message = failed, .uv_runs = kList + kUpgrade, .online = true,
-       .progress = "Stopping…|Updating Kova…|Starting desk…|"},
+       .upgrade = Upgrade::kFails, .message = failed + ".", .uv_runs = kList + kUpgrade,
+       .online = true, .restarted = true, .progress = stop_and_start},
+      {.name = "uv fails and takes kova with it: nothing installed unasked",
+       .gateway = Gateway::kOurs, .upgrade = Upgrade::kFailsRemovingKova,
+       .message = failed + ", and the gateway did not start again: " +
+                  std::string(kRestartNeedsInstall),
+       .uv_runs = kList + kUpgrade, .progress = "Stopping…|Updating Kova…|"},
       {.name = "the launcher's exit during the upgrade: uv ended, nothing started",
        .gateway = Gateway::kOurs, .upgrade = Upgrade::kStalls, .way_out = true,
        .message = "The update of Kova was ended as Kova closed.", .uv_runs = kList + kUpgrade,
@@ -132,23 +151,25 @@ TEST(UpdateKova, Outcomes) {
     if (c.gateway == Gateway::kOurs) {
       ASSERT_TRUE(start_gateway(state, env, clock, testing::spawn_until_listening).ok());
       first_pid = state.lock().slot()->pid();
-    } else if (c.gateway == Gateway::kOursSilent) {
-      Command silent{"sleep", {"60"}};
-      silent.own_process_group = true;
-      auto child = spawn(silent, env);
+    } else if (c.gateway == Gateway::kOursSilent || c.gateway == Gateway::kOursSlow) {
+      Command ours = c.gateway == Gateway::kOursSilent
+                         ? Command{"sleep", {"60"}}
+                         : testing::shaped_fake_gateway(testing::Shape::kKova, dir / "shapes",
+                                                        {"--header-delay-ms", "1500"});
+      ours.own_process_group = true;
+      auto child = c.gateway == Gateway::kOursSlow ? testing::spawn_until_listening(ours, env)
+                                                   : spawn(ours, env);
       ASSERT_TRUE(child.ok()) << child.error();
       first_pid = child->pid();
       state.lock().slot().emplace(std::move(*child));
     } else if (c.gateway != Gateway::kNone) {
-      outside.emplace(c.gateway == Gateway::kOutsideDeaf
-                          ? std::vector<std::string>{"--on-term", "ignore"}
-                          : std::vector<std::string>{});
+      std::vector<std::string> options;
+      if (c.gateway == Gateway::kOutsideDeaf) options = {"--on-term", "ignore"};
+      if (c.gateway == Gateway::kOutside503) options = {"--status", "503"};
+      outside.emplace(options, testing::Shape::kKova);
       first_pid = outside->pid();
     }
     if (!c.uv) std::filesystem::remove(dir / "bin/uv");
-    // Only this case's outside gateway is signalled, never another process on the machine.
-    write_script(dir / "bin/pkill",
-                 outside ? "kill -TERM " + std::to_string(outside->pid()) + "\n" : "exit 1\n");
 
     std::string told;
     const UpdateProgress progress = [&told](std::string_view text) {
@@ -167,12 +188,18 @@ TEST(UpdateKova, Outcomes) {
     }
     update.join();
 
+    auto with_pid = [&first_pid](std::string text) {
+      for (auto at = text.find('@'); at != std::string::npos; at = text.find('@')) {
+        text.replace(at, 1, std::to_string(first_pid.value_or(0)));
+      }
+      return text;
+    };
     if (!c.error.empty()) {
       ASSERT_FALSE(result->ok());
-      EXPECT_EQ(result->error(), c.error);
+      EXPECT_EQ(result->error(), with_pid(c.error));
     } else {
       ASSERT_TRUE(result->ok()) << result->error();
-      EXPECT_EQ((*result)->message, c.message);
+      EXPECT_EQ((*result)->message, with_pid(c.message));
       EXPECT_EQ((*result)->online, c.online);
     }
     EXPECT_EQ(read_file(dir / "home/uv.log"), c.uv_runs);
@@ -183,15 +210,18 @@ TEST(UpdateKova, Outcomes) {
       EXPECT_FALSE(entry.path().filename().string().starts_with("kova-uv-tools"))
           << "uv's listing is removed";
     }
+    if (outside && c.gateway != Gateway::kOutsideDeaf) {
+      EXPECT_TRUE(!process_exists(*first_pid) || testing::is_zombie(*first_pid)) << "stopped";
+    }
     auto lock = state.lock();
-    const bool restarted = c.online && c.gateway != Gateway::kOutsideDeaf && c.error.empty();
-    EXPECT_EQ(lock.slot().has_value(), restarted || (c.online && c.gateway == Gateway::kOurs));
-    if (restarted) {
+    const bool untouched = !c.error.empty() && c.gateway == Gateway::kOurs;
+    EXPECT_EQ(lock.slot().has_value(), c.restarted || untouched);
+    if (c.restarted) {
       EXPECT_NE(lock.slot()->pid(), *first_pid) << "a new gateway";
       EXPECT_TRUE(!process_exists(*first_pid) || testing::is_zombie(*first_pid));
       EXPECT_EQ(read_file(dir / "home/kova.version"),
                 c.upgrade == Upgrade::kFails ? "0.3.1\n" : "0.4.0\n");
-    } else if ((c.gateway == Gateway::kOurs || c.gateway == Gateway::kOursSilent) && !c.online) {
+    } else if (c.gateway == Gateway::kOurs && !untouched) {
       EXPECT_FALSE(process_exists(*first_pid)) << "stopped and reaped";
     }
     if (lock.slot()) {

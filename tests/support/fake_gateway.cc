@@ -6,7 +6,7 @@
 //                [--port N] [--address ADDRESS] [--worker] [--supervisor-dies-after-ms N]
 //                [--leave-group] [--on-term drain|ignore [--drain-ms N]] [--mark-file PATH]
 //                [--suspend-after-ms N] [--helper PID_FILE] [--note-signals PATH]
-//                [--share-listener PID_FILE] [ignored words...]
+//                [--share-listener PID_FILE] [--busy-ms N] [ignored words...]
 //
 // "cut" closes in the middle of the headers; "drip" sends its answer one byte every 25 ms;
 // "flaky" answers every second request with 503; "hang" listens but never accepts, as a hung
@@ -25,6 +25,8 @@
 // otherwise ignores them: a process that must never be signalled shows it was not.
 // --share-listener forks, once listening, a second process that holds the same socket and serves
 // beside the first (as a pre-forking server's workers do), and writes its id to PID_FILE.
+// --busy-ms holds every answer until that long after it listens, as a gateway busy at its start
+// does, then answers at once.
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
 // which is what pkill matches on. Exits 3 with a message when the port is taken.
 #include <arpa/inet.h>
@@ -72,7 +74,10 @@ struct Options {
   std::string helper_pid_file;
   std::string signal_notes;
   std::string share_listener_pid_file;
+  int busy_ms = 0;
 };
+
+std::chrono::steady_clock::time_point listening_since;
 
 volatile sig_atomic_t term_received = 0;
 
@@ -152,6 +157,9 @@ void serve(const Options& options, int client) {
   if (options.mode == "close") return;
   static std::atomic<int> requests = 0;
   const int status = options.mode == "flaky" && ++requests % 2 == 0 ? 503 : options.status;
+  if (options.busy_ms > 0) {
+    std::this_thread::sleep_until(listening_since + std::chrono::milliseconds(options.busy_ms));
+  }
   if (options.header_delay_ms > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options.header_delay_ms));
   }
@@ -209,6 +217,7 @@ int main(int argc, char** argv) {
     else if (arg == "--helper") options.helper_pid_file = take();
     else if (arg == "--note-signals") options.signal_notes = take();
     else if (arg == "--share-listener") options.share_listener_pid_file = take();
+    else if (arg == "--busy-ms") options.busy_ms = parse_int(take());
   }
   signal(SIGPIPE, SIG_IGN);
   if (options.on_term == "ignore") signal(SIGTERM, SIG_IGN);
@@ -313,6 +322,7 @@ int main(int argc, char** argv) {
     if (sharer > 0) write_text(options.share_listener_pid_file, std::to_string(sharer) + "\n");
   }
   const auto listening = Clock::now();
+  listening_since = listening;
   bool suspended = false;
   if (!options.ready_file.empty()) {
     int fd = open(options.ready_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -114,7 +114,42 @@ Result<Child> spawn_until_listening(const Command& command, const Environment& e
   return child;
 }
 
-FakeGateway::FakeGateway(std::vector<std::string> options) {
+Command shaped_fake_gateway(Shape shape, const std::string& links_dir,
+                            std::vector<std::string> options) {
+  auto link = [&links_dir](const std::string& name) {
+    const std::string path = links_dir + "/" + name;
+    std::filesystem::create_directories(links_dir);
+    if (!std::filesystem::is_symlink(path)) {
+      std::filesystem::create_symlink(fake_gateway_path(), path);
+    }
+    return path;
+  };
+  Command command{fake_gateway_path(), std::move(options)};
+  auto& args = command.args;
+  switch (shape) {
+    case Shape::kFake:
+      break;
+    case Shape::kKova:
+      command.program = link("kova");
+      args.insert(args.begin(), {"gateway", "run"});
+      break;
+    case Shape::kPython:
+      command.program = link("python3");
+      args.insert(args.begin(), {link("kova"), "gateway", "run"});
+      break;
+    case Shape::kPythonModule:
+      command.program = link("python3");
+      args.insert(args.begin(), {"-m", "kova.cli.main", "gateway", "run"});
+      break;
+    case Shape::kTunnel:
+      command.program = link("ssh");
+      args.insert(args.end(), {"-N", "-L", "18792:127.0.0.1:18792", "box", "kova", "gateway", "run"});
+      break;
+  }
+  return command;
+}
+
+FakeGateway::FakeGateway(std::vector<std::string> options, Shape shape) {
   if (gateway_port_in_use()) {
     throw std::runtime_error(
         "127.0.0.1:18792 is held by another program; stop it before running these tests");
@@ -122,8 +157,9 @@ FakeGateway::FakeGateway(std::vector<std::string> options) {
   std::string ready = dir_ / "ready";
   options.push_back("--ready-file");
   options.push_back(ready);
-  child_.emplace(start_until_ready({fake_gateway_path(), options}, system_environment(), ready,
-                                    "the fake gateway", std::chrono::seconds(5)));
+  child_.emplace(start_until_ready(shaped_fake_gateway(shape, dir_ / "shapes", std::move(options)),
+                                   system_environment(), ready, "the fake gateway",
+                                   std::chrono::seconds(5)));
 }
 
 Child start_until_ready(const Command& command, const Environment& env,

@@ -96,10 +96,25 @@ Child start_until_ready(const Command& command, const Environment& env,
                         const std::string& ready_file, const std::string& what,
                         std::chrono::seconds limit);
 
-/// The fake gateway running on 127.0.0.1:18792 with the given options, stopped on destruction.
+/// How a fake gateway's command line reads to whoever looks at it.
+enum class Shape {
+  kFake,          // …/fake_gateway …
+  kKova,          // …/kova gateway run …
+  kPython,        // …/python3 …/kova gateway run …, as uv's entry points run
+  kPythonModule,  // …/python3 -m kova.cli.main gateway run …
+  kTunnel,        // …/ssh … -L 18792:127.0.0.1:18792 box kova gateway run: the words inside only
+};
+
+/// The fake gateway with `options`, run through names made in `links_dir` so that its arguments
+/// read as `shape`.
+Command shaped_fake_gateway(Shape shape, const std::string& links_dir,
+                            std::vector<std::string> options);
+
+/// The fake gateway running on 127.0.0.1:18792 (or the --port in its options) with the given
+/// options, its command line reading as `shape`, stopped on destruction.
 class FakeGateway {
  public:
-  explicit FakeGateway(std::vector<std::string> options = {});
+  explicit FakeGateway(std::vector<std::string> options = {}, Shape shape = Shape::kFake);
   ~FakeGateway();
   FakeGateway(const FakeGateway&) = delete;
   FakeGateway& operator=(const FakeGateway&) = delete;
