@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/gtk/later_start.h"
 #include "app/gtk/one_instance.h"
+#include "app/gtk/start_environment.h"
 #include "app/gtk/toolkit_options.h"
 #include "app/gtk/window_module.h"
 
@@ -28,7 +31,7 @@ std::string window_module_path() {
   return path + KOVA_WINDOW_MODULE;
 }
 
-int run_window(int argc, char** argv, bool alone) {
+int run_window(int argc, char** argv, bool alone, const std::string& start_token) {
   // Global, lazy: as if linked in, so that what GTK and WebKit load later finds them as before.
   void* module = dlopen(window_module_path().c_str(), RTLD_LAZY | RTLD_GLOBAL);
   auto entry =
@@ -39,7 +42,7 @@ int run_window(int argc, char** argv, bool alone) {
                  dlerror());
     return 101;
   }
-  return entry(argc, argv, alone);
+  return entry(argc, argv, alone, start_token.c_str());
 }
 
 }  // namespace
@@ -47,7 +50,8 @@ int run_window(int argc, char** argv, bool alone) {
 int main(int argc, char** argv) {
   // Refused here too, not only by the window: a later start with it would hand over and succeed.
   auto empty_display = kova::refuse_empty_display(argc, argv);
-  std::vector<char*> ours = kova::gtk::without_toolkit_options(argc, argv);
+  std::optional<std::string> display;
+  std::vector<char*> ours = kova::gtk::without_toolkit_options(argc, argv, &display);
   auto parsed = kova::parse_command_line(static_cast<int>(ours.size()), ours.data());
   const auto* answered = std::get_if<kova::CommandLineExit>(&parsed);
   if (!answered && empty_display) answered = &*empty_display;
@@ -56,9 +60,11 @@ int main(int argc, char** argv) {
     return answered->status;
   }
   const auto& launch = std::get<kova::LaunchOptions>(parsed);
+  // Still one thread, and nothing connected: the environment is ours to change, and only here.
+  const auto settled = kova::gtk::settle_start_environment(display);
   bool alone = false;
   if (!launch.automation && kova::gtk::session_bus_advertised()) {
-    switch (kova::gtk::hand_to_running_launcher(launch)) {
+    switch (kova::gtk::hand_to_running_launcher(launch, settled.start_token)) {
       case kova::gtk::HandOver::kDone:
         return 0;
       case kova::gtk::HandOver::kNoAnswer:
@@ -70,5 +76,5 @@ int main(int argc, char** argv) {
         break;
     }
   }
-  return run_window(argc, argv, alone);
+  return run_window(argc, argv, alone, settled.start_token);
 }
