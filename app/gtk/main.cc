@@ -3,8 +3,10 @@
 // loads it (window_module.h), from the private folder beside the executable.
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,26 +22,47 @@
 
 namespace {
 
+constexpr char kFailed[] = "error while running Kova launcher: the window cannot be loaded: ";
+
 // The module's place relative to the executable's folder is fixed when the program is built,
-// the same in the build tree and wherever it is installed.
-std::string window_module_path() {
+// the same in the build tree and wherever it is installed. Without /proc the folder is unknown,
+// and a relative path would be looked up from the working directory, where anyone may have put a
+// module: refused instead. A folder fixed at build time is no answer either: the build tree's
+// executable would load an installed module of another build, and an install moved at install
+// time (--prefix) would miss its own.
+std::optional<std::string> window_module_path() {
   char executable[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable);
-  if (length <= 0 || length >= static_cast<ssize_t>(sizeof executable)) return KOVA_WINDOW_MODULE;
+  if (length <= 0 || length >= static_cast<ssize_t>(sizeof executable)) return std::nullopt;
   std::string path(executable, static_cast<size_t>(length));
   path.erase(path.rfind('/') + 1);
   return path + KOVA_WINDOW_MODULE;
 }
 
 int run_window(int argc, char** argv, bool alone, const std::string& start_token) {
+  const auto path = window_module_path();
+  if (!path) {
+    std::fprintf(stderr,
+                 "%s/proc/self/exe cannot be read, so the launcher cannot tell the folder it "
+                 "was installed in; run it where /proc is mounted\n",
+                 kFailed);
+    return 101;
+  }
+  struct stat info {};
+  if (stat(path->c_str(), &info) != 0 && errno == ENOENT) {
+    std::fprintf(stderr,
+                 "%s%s is missing; run the launcher from the folder it was installed in (a "
+                 "link to it there will do), or install it again\n",
+                 kFailed, path->c_str());
+    return 101;
+  }
   // Global, lazy: as if linked in, so that what GTK and WebKit load later finds them as before.
-  void* module = dlopen(window_module_path().c_str(), RTLD_LAZY | RTLD_GLOBAL);
+  void* module = dlopen(path->c_str(), RTLD_LAZY | RTLD_GLOBAL);
   auto entry =
       module ? reinterpret_cast<kova::gtk::WindowEntry>(dlsym(module, kova::gtk::kWindowEntryName))
              : nullptr;
   if (!entry) {
-    std::fprintf(stderr, "error while running Kova launcher: the window cannot be loaded: %s\n",
-                 dlerror());
+    std::fprintf(stderr, "%s%s\n", kFailed, dlerror());
     return 101;
   }
   return entry(argc, argv, alone, start_token.c_str());
