@@ -146,6 +146,7 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
   options.injected_script = bridge.injected_script();
   options.launch = launch;
   options.alone = build.alone;
+  options.start_token = build.start_token;
   options.on_desk_asked = [&handler_for, &worker, &shell](std::string desk, std::string token) {
     open_asked_desk(handler_for, worker, shell, std::move(desk), std::move(token));
   };

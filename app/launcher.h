@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct LauncherBuild {
   /// Runs as an instance of its own, as --automation does, even where a launcher already runs
   /// in the session: the start found that one not answering.
   bool alone = false;
+  /// The token this start was launched with (see ShellOptions::start_token).
+  std::string start_token;
 };
 
 /// Reads the command line, then builds the application and runs its window. --version and

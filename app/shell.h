@@ -27,6 +27,10 @@ struct ShellOptions {
   /// An instance of its own, even where a launcher already runs in the session: one that was
   /// found not answering.
   bool alone = false;
+  /// The desktop's token this start was launched with, handed to the launcher already running
+  /// with this start's request; empty for none. On Linux the executable takes it out of the
+  /// environment before anything else runs (app/gtk/start_environment.h).
+  std::string start_token;
   /// A desk was asked for, by this start or by a later one in the same session, with the
   /// activation token that came with a later start's request (empty when none did). Called on
   /// the UI thread; the window is not brought forward for it.

@@ -6,9 +6,6 @@
 #include <utility>
 
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
 
 #include "app/gtk/activation.h"
 #include "app/gtk/display_failure.h"
@@ -183,14 +180,6 @@ GApplication* make_application(ShellState& shell, bool unique) {
   return application;
 }
 
-const char* display_variable(GdkDisplay* display) {
-#ifdef GDK_WINDOWING_WAYLAND
-  if (GDK_IS_WAYLAND_DISPLAY(display)) return "WAYLAND_DISPLAY";
-#endif
-  (void)display;
-  return "DISPLAY";
-}
-
 class GtkShell final : public Shell {
  public:
   void take_options(int& argc, char**& argv) override;
@@ -217,11 +206,6 @@ void GtkShell::take_options(int& argc, char**& argv) {
   // --name and --class, read next, may still change them.
   g_set_prgname(KOVA_APP_ID);
   g_set_application_name(KOVA_PRODUCT_NAME);
-  // The token this start was launched with, before GTK takes DESKTOP_STARTUP_ID out of the
-  // environment. It is this start's own, not for the programs it starts; no thread runs yet
-  // that could read the environment meanwhile.
-  state_.start_token = start_token();
-  g_unsetenv("XDG_ACTIVATION_TOKEN");
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--") break;
@@ -232,20 +216,15 @@ void GtkShell::take_options(int& argc, char**& argv) {
 }
 
 Result<void> GtkShell::run(int& argc, char**& argv, const ShellOptions& options) {
-  // Where the session has no bus the launcher runs alone, with none: otherwise GLib, GTK's
-  // accessibility bridge and WebKit would each have dbus-launch start one through the X server,
-  // and that bus, with the services it starts for them, would outlive the launcher. No thread
-  // runs yet that could read the environment meanwhile.
+  // The executable has already settled the environment (start_environment.h): no session bus
+  // where none is advertised, and the display --display names announced to the children.
   const bool session_bus = session_bus_advertised();
-  if (!session_bus) g_setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, TRUE);
+  state_.start_token = options.start_token;
   const char* named = gdk_get_display_arg_name();
   if (!gtk_init_check(&argc, &argv)) {
     return Error{display_failure(system_environment(),
                                  named ? std::optional<std::string>(named) : std::nullopt)};
   }
-  // The web process and the programs the launcher starts find their display in the
-  // environment; nothing else runs yet that could read it meanwhile.
-  if (named) g_setenv(display_variable(gdk_display_get_default()), named, TRUE);
   // GDK made the class from the program name with its first letter capitalised.
   if (!class_given_) gdk_set_program_class(KOVA_APP_ID);
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);

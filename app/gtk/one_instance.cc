@@ -6,34 +6,15 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "build_config.h"
+#include "runtime/environment.h"
 
 namespace kova::gtk {
 namespace {
-
-// An application that is only ever a later start: it never owns the name, and its requests
-// carry the startup-notification id and the token this start was launched with.
-struct KovaRequest {
-  GApplication parent;
-};
-struct KovaRequestClass {
-  GApplicationClass parent_class;
-};
-G_DEFINE_TYPE(KovaRequest, kova_request, G_TYPE_APPLICATION)
-
-void kova_request_add_platform_data(GApplication* application, GVariantBuilder* builder) {
-  G_APPLICATION_CLASS(kova_request_parent_class)->add_platform_data(application, builder);
-  add_request_data(builder, start_token());
-}
-
-void kova_request_class_init(KovaRequestClass* type) {
-  G_APPLICATION_CLASS(type)->add_platform_data = kova_request_add_platform_data;
-}
-
-void kova_request_init(KovaRequest*) {}
 
 // Runs `work` with a cancellable that is cancelled after `limit`: a launcher that is stopped or
 // stuck never answers, and D-Bus would wait 25 s for it. Answers whether it was.
@@ -64,15 +45,6 @@ bool cancelled_after(std::chrono::milliseconds limit, Work work) {
   return cancelled;
 }
 
-Registration register_with(GApplication* application, GCancellable* cancellable) {
-  GError* error = nullptr;
-  const bool registered = g_application_register(application, cancellable, &error) != FALSE;
-  const bool given_up = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  g_clear_error(&error);
-  if (registered) return Registration::kDone;
-  return given_up ? Registration::kGivenUp : Registration::kFailed;
-}
-
 }  // namespace
 
 // Whether the session announces a bus in one of the two places the freedesktop standards name.
@@ -80,7 +52,7 @@ Registration register_with(GApplication* application, GCancellable* cancellable)
 // session knows: a launcher without a session bus runs alone, as it always did.
 bool session_bus_advertised() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
+  if (address && *address) return std::string_view(address) != kNoSessionBus;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) return false;
   struct stat info {};
@@ -89,21 +61,19 @@ bool session_bus_advertised() {
 }
 
 // Registers `application` on the session bus, and finds out whether another launcher holds the
-// name, giving up after `limit`. Every call registering makes honours the cancellable.
+// name, giving up after `limit`. Every call registering makes honours the cancellable. The
+// connection is GLib's one to the session bus, held from here on: the window, when a start that
+// handed nothing over shows one, registers on it instead of connecting again.
 Registration register_within(GApplication* application, std::chrono::milliseconds limit) {
   Registration registration = Registration::kFailed;
-  cancelled_after(limit, [&](GCancellable* cancellable) {
-    registration = register_with(application, cancellable);
+  const bool cancelled = cancelled_after(limit, [&](GCancellable* cancellable) {
+    if (!g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr)) return;
+    if (g_application_register(application, cancellable, nullptr)) {
+      registration = Registration::kDone;
+    }
   });
+  if (cancelled && registration == Registration::kFailed) registration = Registration::kGivenUp;
   return registration;
-}
-
-std::string start_token() {
-  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-    const char* token = g_getenv(name);
-    if (token && *token && g_utf8_validate(token, -1, nullptr)) return token;
-  }
-  return {};
 }
 
 // GTK 3's own entry from DESKTOP_STARTUP_ID while the variable is there, and ours under its own
@@ -133,31 +103,6 @@ void hand_over(GApplication* application, const LaunchOptions& launch) {
   if (GDBusConnection* bus = g_application_get_dbus_connection(application)) {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
-}
-
-HandOver hand_to_running_launcher(const LaunchOptions& launch) {
-  auto* request = G_APPLICATION(g_object_new(kova_request_get_type(), "application-id", KOVA_APP_ID,
-                                             "flags", G_APPLICATION_IS_LAUNCHER, nullptr));
-  Registration registration = Registration::kFailed;
-  const bool cancelled = cancelled_after(kRunningLauncherWait, [&](GCancellable* cancellable) {
-    // GLib's one connection to the session bus, held from here on: the window, when this start
-    // shows one, registers on it instead of connecting again.
-    if (g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, nullptr)) {
-      registration = register_with(request, cancellable);
-    }
-  });
-  if (cancelled && registration == Registration::kFailed) registration = Registration::kGivenUp;
-  if (registration == Registration::kDone) hand_over(request, launch);
-  g_object_unref(request);
-  switch (registration) {
-    case Registration::kDone:
-      return HandOver::kDone;
-    case Registration::kGivenUp:
-      return HandOver::kNoAnswer;
-    case Registration::kFailed:
-      break;
-  }
-  return HandOver::kNoLauncher;
 }
 
 }  // namespace kova::gtk

@@ -1,7 +1,7 @@
 #pragma once
 // One launcher per session: the session bus, the registration on it, and a start handed over to
 // the launcher that already runs. GIO only: the executable hands a later start over with this
-// before it loads anything of the window.
+// (later_start.h) before it loads anything of the window.
 #include <gio/gio.h>
 
 #include <chrono>
@@ -15,7 +15,8 @@ namespace kova::gtk {
 /// opens a window of its own, as a start without a session bus does.
 inline constexpr std::chrono::seconds kRunningLauncherWait{3};
 
-/// Whether the session announces a bus in one of the two places the freedesktop standards name.
+/// Whether the session announces a bus in one of the two places the freedesktop standards name;
+/// not where the start found none and set DBUS_SESSION_BUS_ADDRESS to kNoSessionBus.
 bool session_bus_advertised();
 
 /// How a registration on the session bus ended.
@@ -27,29 +28,13 @@ enum class Registration {
   kGivenUp,
 };
 
-/// g_application_register, given up after `limit`.
+/// g_application_register on GLib's shared session connection (made and kept if need be), given
+/// up after `limit`.
 Registration register_within(GApplication* application, std::chrono::milliseconds limit);
-
-/// The token this start was launched with, for the launcher it is handed to: XDG_ACTIVATION_TOKEN
-/// or else DESKTOP_STARTUP_ID, as valid UTF-8; empty when neither is. Changes no variable.
-std::string start_token();
 
 /// Adds what a request from this start carries: the startup-notification id (DESKTOP_STARTUP_ID,
 /// as valid UTF-8, while it is in the environment) and the token it was launched with.
 void add_request_data(GVariantBuilder* platform_data, const std::string& token);
-
-/// What became of a start offered to the launcher running in the session.
-enum class HandOver {
-  kDone,
-  /// A launcher holds the name but did not answer within kRunningLauncherWait.
-  kNoAnswer,
-  /// None runs, or the bus would not tell.
-  kNoLauncher,
-};
-
-/// Offers this start to the launcher running in the session, with GIO alone: it takes the
-/// action the command line asks for, or comes forward. Needs a session bus.
-HandOver hand_to_running_launcher(const LaunchOptions& launch);
 
 /// Hands this start to the launcher that runs already: the actions its command line asks for
 /// (a desk, the update), or else an activation, which brings that launcher's window forward.

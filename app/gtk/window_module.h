@@ -4,8 +4,9 @@
 // answers its command line, or hands itself to the launcher already running, maps none of them.
 
 /// The module's one entry point: runs the launcher (kova::run) on the whole command line, GTK's
-/// options included, as an instance of its own when `alone`. The executable looks it up by name.
-extern "C" int kova_run_window(int argc, char** argv, bool alone);
+/// options included, as an instance of its own when `alone`, with the token this start was
+/// launched with (start_environment.h). The executable looks it up by name.
+extern "C" int kova_run_window(int argc, char** argv, bool alone, const char* start_token);
 
 namespace kova::gtk {
 

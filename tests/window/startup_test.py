@@ -5,7 +5,9 @@ the terminal it was started from.
     startup_test.py no-display LAUNCHER NO_THREADS_LIBRARY PACKAGE VERSION
     startup_test.py interrupt  TEST_LAUNCHER FAKE_GATEWAY
 """
+import glob
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -24,7 +26,8 @@ def no_display(launcher, no_threads, package, version):
     never a crash. The parser's whole table is tests/app/command_line_test.cc."""
     failed = "error while running Kova launcher: "
     cases = [
-        # (arguments, environment, status, standard output, standard error)
+        # (arguments, environment, status, standard output, standard error
+        #  [, (what is started, the command before the arguments, its working directory)])
         ([], {}, 101, "", f"{failed}{NO_DISPLAY}\n"),
         # Every thread refused, as on a system out of them: the command worker is the first.
         ([], {"LD_PRELOAD": no_threads}, 101, "",
@@ -50,9 +53,38 @@ def no_display(launcher, no_threads, package, version):
     ]
     problems = Problems()
     with Session(display=False) as session:
-        for args, extra, status, out, err in cases:
-            name = " ".join(args + [f"{k}={v}" for k, v in extra.items()]) or "no display"
-            process = session.start([launcher, *args], extra_env=extra)
+        # The window's module, and where the executable looks for it from its own folder.
+        module, = glob.glob(os.path.join(os.path.dirname(os.path.dirname(launcher)), "lib*", "**",
+                                         package, "kova-window.so"), recursive=True)
+        from_launcher = os.path.relpath(module, os.path.dirname(launcher))
+        copied = os.path.join(session.path("copied"), "bin", package)
+        os.makedirs(os.path.dirname(copied))
+        shutil.copy(launcher, copied)
+        # Without /proc the executable cannot tell its folder, and must not load a module from
+        # under the working directory, where that relative path would lead. Any shared object
+        # will do: loaded, it would lack the entry point and be named in the error.
+        working = session.path("planted/bin")
+        os.makedirs(os.path.dirname(os.path.join(working, from_launcher)))
+        shutil.copy(no_threads, os.path.join(working, from_launcher))
+        without_proc = ["unshare", "-Urm", "sh", "-c", 'mount -t tmpfs none /proc && exec "$@"',
+                        "sh", launcher]
+        unloaded = f"{failed}the window cannot be loaded: "
+        cases += [
+            # A copy of the executable away from its module is told what to do.
+            ([], {}, 101, "", f"{unloaded}{os.path.dirname(copied)}/{from_launcher} is missing; "
+                              "run the launcher from the folder it was installed in (a link to "
+                              "it there will do), or install it again\n",
+             ("a copy", [copied], None)),
+            ([], {}, 101, "", f"{unloaded}/proc/self/exe cannot be read, so the launcher cannot "
+                              "tell the folder it was installed in; run it where /proc is "
+                              "mounted\n",
+             ("no /proc, a module planted", without_proc, working)),
+        ]
+        for args, extra, status, out, err, *how in cases:
+            started, command, cwd = how[0] if how else ("", [launcher], None)
+            name = " ".join([started] * bool(started) + args +
+                            [f"{k}={v}" for k, v in extra.items()]) or "no display"
+            process = session.start(command + args, extra_env=extra, cwd=cwd)
             got_out, _ = process.communicate(timeout=20)
             problems.equal(f"{name}: status", process.returncode, status)
             problems.equal(f"{name}: standard output", got_out, out)

@@ -11,11 +11,14 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "app/gtk/start_environment.h"
+#include "app/gtk/toolkit_options.h"
 #include "app/launcher.h"
 
 namespace {
@@ -62,6 +65,10 @@ class ClosingShell final : public kova::Shell {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the executable does, before anything connects to the bus.
+  std::optional<std::string> display;
+  kova::gtk::without_toolkit_options(argc, argv, &display);
+  const auto settled = kova::gtk::settle_start_environment(display);
   std::string scenario = "bridge";
   bool close_as_desk_refused = false;
   for (int i = 1; i < argc; ++i) {
@@ -71,6 +78,7 @@ int main(int argc, char** argv) {
   }
   static ClosingShell closing_shell;
   kova::LauncherBuild build;
+  build.start_token = settled.start_token;
   build.extra_option_prefixes = {"--scenario=", "--close-as-desk-refused"};
   if (close_as_desk_refused) build.shell = &closing_shell;
   // The probe page frames our own files and runs inline scripts in a srcdoc frame, which the
