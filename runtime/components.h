@@ -44,8 +44,4 @@ inline constexpr std::array<std::string_view, 5> kUvToolInstallArgs = {"tool", "
 
 inline constexpr std::array<std::string_view, 2> kGatewayArgs = {"gateway", "run"};
 
-/// Command-line patterns that match a gateway started outside the launcher, in the order used.
-inline constexpr std::array<std::string_view, 2> kGatewayPatterns = {"kova.cli.main gateway run",
-                                                                     "kova gateway run"};
-
 }  // namespace kova::components

@@ -20,7 +20,7 @@ class Environment {
   virtual std::vector<std::string> child_environment() const = 0;
 };
 
-/// What the window sets DBUS_SESSION_BUS_ADDRESS to in a session that has no bus, so that no
+/// What the executable sets DBUS_SESSION_BUS_ADDRESS to in a session that has no bus, so that no
 /// library in the launcher starts one of its own. It is the launcher's alone: the process's
 /// environment hands its children the variable as the session had it, unset.
 inline constexpr char kNoSessionBus[] = "disabled:";

@@ -28,7 +28,7 @@
 // --busy-ms holds every answer until that long after it listens, as a gateway busy at its start
 // does, then answers at once.
 // Unknown words are ignored so a fake `kova` can append "kova gateway run" to the command line,
-// which is what pkill matches on. Exits 3 with a message when the port is taken.
+// which is how a gateway's arguments read. Exits 3 with a message when the port is taken.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>

@@ -106,6 +106,40 @@ Result<Child> spawn_with_pid(const Command& command, const Environment& env, pid
   return Error{"the process id was taken by others every time"};
 }
 
+bool ran_where_process_ids_can_be_chosen() {
+  constexpr char kInside[] = "KOVA_TEST_IN_PID_NAMESPACE";
+  if (std::getenv(kInside)) return false;
+  {
+    // The file is writable by all; the kernel asks for the privilege only at the write, so the
+    // value found there is written back to see.
+    std::fstream last("/proc/sys/kernel/ns_last_pid");
+    std::string value;
+    last >> value;
+    last.seekp(0);
+    last << value;
+    last.flush();
+    if (last) return false;
+  }
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  LayeredEnvironment env(system_environment());
+  env.put(kInside, "1");
+  // Root of a user namespace of its own, the test may write ns_last_pid of the PID namespace it
+  // makes, once /proc shows that one.
+  auto child = spawn({"unshare",
+                      {"--user", "--map-root-user", "--pid", "--fork", "--mount-proc", self,
+                       std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}},
+                     env);
+  if (!child) {
+    ADD_FAILURE() << "cannot run the test in a namespace of its own: " << child.error();
+    return true;
+  }
+  auto status = child->wait();
+  EXPECT_TRUE(status.ok() && status.value().success())
+      << "in a namespace of its own: " << (status.ok() ? status.value().text() : status.error());
+  return true;
+}
+
 Result<Child> spawn_until_listening(const Command& command, const Environment& env) {
   auto child = spawn(command, env);
   for (int i = 0; child && i < 2500 && !gateway_port_in_use(); ++i) {
