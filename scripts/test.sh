@@ -1,39 +1,70 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Needs no display: the window tests (CTest label
-# "window") each start a private Xvfb and drive the real window from outside.
+# "window") each start a private Xvfb and drive the real window from outside. Prints how long
+# each stage took at the end, whichever way the run ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh test
+
+stages=()
+report() {
+  local status=$?
+  echo
+  echo "Stages:"
+  printf '  %s\n' "${stages[@]}"
+  echo "  total: ${SECONDS} s"
+  return $status
+}
+trap report EXIT
+# stage NAME COMMAND...: runs the command, noting its time under NAME.
+stage() {
+  local name=$1 began=$SECONDS
+  shift
+  "$@"
+  stages+=("$name: $((SECONDS - began)) s")
+}
+
+stage setup scripts/setup.sh test
 
 jobs=$(nproc)
-cmake --preset dev
-cmake --build --preset dev -j"$jobs"
-ctest --preset dev -j"$jobs"
+stage "dev build" sh -c "cmake --preset dev && cmake --build --preset dev -j$jobs"
+stage "npm ci" npm ci --no-audit --no-fund
+
+# The macOS compile and link check (runtime/ and app/ without the GTK shell, for arm64 and
+# x86_64, with the Zig that npm ci installed; see docs/macos.md) is mostly the compiler's work,
+# while the dev tests mostly wait on windows and probes, one at a time on the gateway's port: the
+# two run side by side, the check's output kept until the tests are done.
+macos_log=build/dev/macos-check.log
+mkdir -p build/dev
+macos_began=$SECONDS
+tests/macos/check.sh build/dev >"$macos_log" 2>&1 &
+macos_check=$!
+dev_status=0
+stage "dev tests" ctest --preset dev -j"$jobs" || dev_status=$?
+macos_status=0
+wait "$macos_check" || macos_status=$?
+stages+=("macOS check (beside the dev tests): $((SECONDS - macos_began)) s")
+cat "$macos_log"
+[ "$dev_status" -eq 0 ] || { echo "the dev tests failed" >&2; exit "$dev_status"; }
+[ "$macos_status" -eq 0 ] || { echo "the macOS check failed" >&2; exit "$macos_status"; }
 
 # The page in a real browser (Debian's Chromium, headless), with a fake host bridge.
-npm ci --no-audit --no-fund
-npm test
-
-# runtime/ and app/ without the GTK shell, compiled and linked for macOS (arm64 and x86_64) with
-# the Zig that npm ci installed; see docs/macos.md.
-tests/macos/check.sh build/dev
+stage "page tests" npm test
 
 # The C++ tests again, under AddressSanitizer + UndefinedBehaviorSanitizer and then under
 # ThreadSanitizer. Only the test programs are built, not the launchers; the window tests stay
 # out (label "window"): GTK and WebKit are not instrumented.
 for preset in asan tsan; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j"$jobs" --target kova_cxx_tests
-  ctest --preset "$preset" -j"$jobs" -L '^(unit|port)$'
+  stage "$preset build" sh -c "cmake --preset $preset && cmake --build --preset $preset -j$jobs --target kova_cxx_tests"
+  stage "$preset tests" ctest --preset "$preset" -j"$jobs" -L '^(unit|port)$'
 done
 
 # The real window once more, with the launchers built under ASan+UBSan. GTK and WebKit are not
 # instrumented: what they leave allocated at exit is not ours to report, and the thread-refusing
 # test library is preloaded ahead of the sanitizer's runtime.
-cmake --build --preset asan -j"$jobs" --target kova_launcher kova_test_launcher kova_no_threads
-ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 ctest --preset asan -j"$jobs" -L '^window$'
+stage "asan window build" cmake --build --preset asan -j"$jobs" --target kova_launcher kova_test_launcher kova_no_threads
+stage "asan window tests" env ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
+  ctest --preset asan -j"$jobs" -L '^window$'
 
 # The bridge and the dispatcher under libFuzzer for a bounded time (KOVA_FUZZ_SECONDS, 60 s).
-cmake --preset fuzz
-cmake --build --preset fuzz -j"$jobs" --target kova_bridge_fuzzer fake_gateway
-tests/fuzz/run.sh build/fuzz "${KOVA_FUZZ_SECONDS:-60}"
+stage "fuzz build" sh -c "cmake --preset fuzz && cmake --build --preset fuzz -j$jobs --target kova_bridge_fuzzer fake_gateway"
+stage fuzz tests/fuzz/run.sh build/fuzz "${KOVA_FUZZ_SECONDS:-60}"

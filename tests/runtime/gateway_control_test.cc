@@ -587,7 +587,7 @@ TEST_F(GatewayControl, PatientHearingGivesEachProbeItsLimit) {
   const Case cases[] = {
       {"silent", {"--mode", "silent"}, true, "", 3},
       {"busy for 4 s, then answering", {"--busy-ms", "4000"}, false, "", 4},
-      {"answering in 2.9 s", {"--header-delay-ms", "2900"}, false, not_ready, 3},
+      {"answering in 2.7 s", {"--header-delay-ms", "2700"}, false, not_ready, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

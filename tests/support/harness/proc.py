@@ -89,6 +89,21 @@ def kill(pid, group=False):
             pass
 
 
+def processes_with_home(home):
+    """The pids of the processes whose environment names `home` as HOME: whatever a session
+    started, however far it wandered from the session's process groups."""
+    wanted = b"HOME=" + os.fsencode(home)
+    found = []
+    for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if wanted in f.read().split(b"\0"):
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
 def pid_in(path, timeout=20):
     """The process id a stand-in tool writes to `path` once it runs."""
     return int(wait_for(f"a process id in {os.path.basename(path)}",
