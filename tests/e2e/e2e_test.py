@@ -5,10 +5,10 @@
 
     first-start      nothing installed: install, start, open both desks, stop (the gateway drains)
     failing-start    the gateway exits with code 1 while the launcher waits; the sentence stays
-    outside-gateway  a gateway started elsewhere is shown online and ended through pkill
+    outside-gateway  a gateway started elsewhere is shown online and ended by Stop
 
 Each scenario runs under its own Xvfb with a temporary HOME and a PATH of fake tools (curl, uv,
-kova, xdg-open, the fake gateway) before /usr/bin:/bin, so sh, pkill and the like are the
+kova, xdg-open, the fake gateway) before /usr/bin:/bin, so sh and the like are the
 system's own and nothing reaches the network or the developer's account. The fake installer and
 gateway are slow on purpose, so each step of a start stays on screen long enough to be read.
 With SCREENSHOT_DIR, each state seen is also saved there as a PNG taken from the real window.
@@ -216,8 +216,13 @@ class Road:
         return int(status[0]) if status else None
 
     def start_outside_gateway(self):
-        """A gateway started from a terminal: the launcher has no record of it."""
-        gateway = self.session.start(["fake_gateway", "kova", "gateway", "run"])
+        """A gateway started from a terminal, as `kova gateway run`: the launcher has no record
+        of it."""
+        folder = self.session.path("outside")
+        os.makedirs(folder, exist_ok=True)
+        kova = os.path.join(folder, "kova")
+        os.symlink(os.path.join(self.session.tools, "fake_gateway"), kova)
+        gateway = self.session.start([kova, "gateway", "run"])
         wait_for("the gateway started outside", lambda: port_open(GATEWAY_PORT), 10)
         return gateway
 
@@ -348,7 +353,7 @@ def outside_gateway(road):
         code = outside.wait(timeout=5)
     except subprocess.TimeoutExpired:
         raise Failure("the gateway started outside the launcher still runs after Stop")
-    check(code == -signal.SIGTERM, f"the outside gateway ended with {code}, not by pkill's SIGTERM")
+    check(code == -signal.SIGTERM, f"the outside gateway ended with {code}, not by Stop's SIGTERM")
 
 
 def stop_as_window_closes(road):
