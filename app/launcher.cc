@@ -23,12 +23,12 @@
 #include "app/page_recovery.h"
 #include "app/serial_worker.h"
 #include "app/shell.h"
-#include "runtime/environment.h"
-#include "runtime/gateway_state.h"
-#include "runtime/installs_in_flight.h"
-#include "runtime/os_error.h"
-#include "runtime/process_ending.h"
-#include "runtime/url_opener.h"
+#include "runtime/base/environment.h"
+#include "runtime/gateway/gateway_state.h"
+#include "runtime/install/installs_in_flight.h"
+#include "runtime/process/os_error.h"
+#include "runtime/process/process_ending.h"
+#include "runtime/process/url_opener.h"
 
 namespace kova {
 namespace {
