@@ -35,6 +35,6 @@ gtest_discover_tests(kova_update_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES RESOURCE_LOCK gateway_port LABELS port TIMEOUT 60)
 
 # Its allocations can be made to fail, which no other test program should share.
-add_executable(kova_endings_tests runtime/gateway/endings_in_flight_test.cc)
+add_executable(kova_endings_tests runtime/gateway/gateway_endings_test.cc)
 target_link_libraries(kova_endings_tests PRIVATE kova_runtime kova_test_support GTest::gtest_main)
 gtest_discover_tests(kova_endings_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit TIMEOUT 60)

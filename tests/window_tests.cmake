@@ -6,7 +6,7 @@ add_executable(kova_window_unit_tests
   app/assets_test.cc
   app/bridge_test.cc
   app/gtk/window/display_failure_test.cc
-  app/page_recovery_test.cc
+  app/page_reload_policy_test.cc
   app/post_to_ui_test.cc
   app/serial_worker_test.cc
   app/gtk/executable/toolkit_options_test.cc

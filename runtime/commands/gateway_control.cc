@@ -32,12 +32,10 @@ void end_recorded_child(GatewayState& state, std::optional<Child>& slot, Clock& 
 }
 
 LauncherStatus already_online(GatewayState& state, const Environment& env) {
-  LauncherStatus status;
-  status.online = true;
-  status.managed = state.managed();
+  const bool managed = state.managed();
   // Whatever answers is taken to be kova's gateway; kova is not looked up.
-  status.kova_installed = true;
-  status.uv_installed = uv_bin(env).has_value();
+  LauncherStatus status = status_found_now(env, /*already_answered=*/true);
+  status.managed = managed;
   status.message = "Already online";
   return status;
 }
@@ -57,7 +55,7 @@ std::string end_exited_gateway(GatewayState& state, Child& child, Clock& clock) 
 Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env, Clock& clock,
                                      const GatewaySpawner& spawner,
                                      const PortListenerLookup& port_listeners,
-                                     const Patience& patience) {
+                                     const ProbeSchedule& schedule) {
   // A gateway found ended may still be ending: its workers would answer the probe now, or hold the
   // port against the new gateway.
   state.endings().wait();
@@ -73,7 +71,7 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
     if (lock.poisoned()) return Error{std::string(kLockError)};
     if (lock.slot()) end_recorded_child(state, lock.slot(), clock);
   }
-  auto port = free_gateway_port(clock, port_listeners, patience);
+  auto port = free_gateway_port(clock, port_listeners, schedule);
   if (!port) return Error{port.error()};
   if (*port == PortState::kGatewayOnline) return already_online(state, env);
 
@@ -138,12 +136,7 @@ Result<LauncherStatus> stop_gateway(GatewayState& state, const Environment& env,
   }
 
   clock.sleep_for(kStopPause);
-  LauncherStatus status;
-  // One probe for both, so the flag and the sentence never disagree.
-  status.online = gateway_online();
-  status.managed = false;
-  status.kova_installed = kova_bin(env).has_value();
-  status.uv_installed = uv_bin(env).has_value();
+  LauncherStatus status = status_found_now(env);
   status.message = status.online ? "Still online (started outside Kova)" : std::string(kMessageOffline);
   return status;
 }

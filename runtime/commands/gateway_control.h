@@ -22,17 +22,17 @@ using GatewaySpawner = std::function<Result<Child>(const Command&, const Environ
 /// answers, records the child in `state` and waits up to 45 s on `clock` for it to answer. Endings
 /// under way are waited for first. A child recorded earlier is ended first, with its group
 /// (end_group_and_collect: SIGTERM and SIGCONT, a grace, SIGKILL); then the port is readied
-/// (free_gateway_port, with `patience`: a gateway that answers there, even slowly, is left alone
+/// (free_gateway_port, with `schedule`: a gateway that answers there, even slowly, is left alone
 /// and named; a stuck Kova gateway is asked to end; anything else refuses the start). On a
 /// deadline the new child stays recorded and running; on an early exit what is left of its group
-/// is ended and the slot emptied. Every ending of ours is counted among the endings in flight.
+/// is ended and the slot emptied. Every ending of ours is counted among the gateway endings.
 /// Fails with the sentence for the user.
 Result<LauncherStatus> start_gateway(GatewayState& state,
                                      const Environment& env = system_environment(),
                                      Clock& clock = system_clock(),
                                      const GatewaySpawner& spawner = spawn,
                                      const PortListenerLookup& port_listeners = port_listener_pids,
-                                     const Patience& patience = {});
+                                     const ProbeSchedule& schedule = {});
 
 /// Ends the recorded child and its group with end_group_and_collect, counted among the endings in
 /// flight; or, with none recorded and a gateway answering, the Kova gateways that hold the port
@@ -64,7 +64,7 @@ Result<StoppedGateways> stop_every_gateway(
     const PortListenerLookup& port_listeners = port_listener_pids);
 
 /// Takes a recorded gateway whose first process has ended out of the slot, and ends what is left
-/// of its group and collects it in the background (counted among the endings in flight), so that
+/// of its group and collects it in the background (counted among the gateway endings), so that
 /// it reads as not managed rather than as starting. Returns whether it took one. Never waits for
 /// the grace; a failed poll leaves the child recorded. `clock` must outlive the ending.
 bool collect_ended_gateway(GatewayState& state, Clock& clock = system_clock());

@@ -10,6 +10,7 @@
 #include "runtime/base/lookup.h"
 #include "runtime/gateway/gateway_port.h"
 #include "runtime/gateway/health_probe.h"
+#include "runtime/install/deadline_run.h"
 #include "runtime/install/installation.h"
 #include "runtime/install/installs_in_flight.h"
 
@@ -27,8 +28,8 @@ std::optional<std::string> installed_version(const std::string& uv, const Enviro
   auto listing_file = make_private_temp_file(env, "kova-uv-tools.");
   if (!listing_file) return std::nullopt;
   const std::string& path = *listing_file;
-  auto status = run_as_install({"sh", {"-c", std::string(kListIntoFile), uv, path}}, env, clock,
-                               kUvToolListDeadline, path);
+  auto status = run_with_deadline({"sh", {"-c", std::string(kListIntoFile), uv, path}}, env,
+                                  clock, kUvToolListDeadline, path);
   std::optional<std::string> version;
   if (status && status->has_value() && status->value().success()) {
     std::ifstream file(path, std::ios::binary);
@@ -64,11 +65,8 @@ std::string upgrade_outcome(const Result<std::optional<ExitStatus>>& run,
 }
 
 LauncherStatus status_after(GatewayState& state, const Environment& env, std::string message) {
-  LauncherStatus status;
-  status.online = gateway_online();
+  LauncherStatus status = status_found_now(env);
   status.managed = state.managed();
-  status.kova_installed = kova_bin(env).has_value();
-  status.uv_installed = uv_bin(env).has_value();
   status.message = std::move(message);
   return status;
 }
@@ -111,8 +109,8 @@ Result<LauncherStatus> update_kova(GatewayState& state, const Environment& env, 
     progress(kUpdatingProgress);
   }
 
-  auto run = run_as_install({*uv, {"tool", "upgrade", "kova"}}, env, clock,
-                            kUvToolUpgradeDeadline);
+  auto run = run_with_deadline({*uv, {"tool", "upgrade", "kova"}}, env, clock,
+                               kUvToolUpgradeDeadline);
   const bool upgraded = run && run->has_value() && run->value().success();
   // Ours is started again if it ran, or answered, before; one started outside is the user's to
   // start again, with their own flags and environment. Not when the launcher is going: a gateway

@@ -46,7 +46,7 @@ inline constexpr std::string_view kRestartNeedsInstall =
 /// Updates kova through uv. Refuses, running nothing, when kova is not installed or uv is not
 /// found. Every Kova gateway is stopped first (stop_every_gateway): ours, and any other on the
 /// port whatever it answers; one that will not stop fails the update before anything is
-/// upgraded. Then `uv tool upgrade kova` runs as an install (run_as_install,
+/// upgraded. Then `uv tool upgrade kova` runs as an install (run_with_deadline,
 /// kUvToolUpgradeDeadline). Ours is started again as start_gateway does (with `spawner`) when it
 /// was running or answered, also when the upgrade failed; not when the launcher's exit ended the
 /// upgrade, and not when kova is no longer installed (then the sentence says to install it). A

@@ -41,12 +41,12 @@ std::string stuck_sentence(const PortHolder& holder) {
 }
 
 // Any complete HTTP answer, probe by probe: each probe gets its whole limit of real time however
-// long the one before took. The port coming free ends the hearing as well.
-std::optional<long> hear(Clock& clock, const Patience& patience) {
-  for (int probe = 0; probe < std::max(patience.probes, 1); ++probe) {
-    if (probe > 0) clock.sleep_for(patience.pause);
+// long the one before took. The port coming free ends the probing as well.
+std::optional<long> holder_answer(Clock& clock, const ProbeSchedule& schedule) {
+  for (int probe = 0; probe < std::max(schedule.probes, 1); ++probe) {
+    if (probe > 0) clock.sleep_for(schedule.pause);
     if (!port_taken(components::kGatewayPort)) return std::nullopt;
-    if (auto answer = health_answer(patience.probe_limit)) return answer;
+    if (auto answer = health_answer(schedule.probe_limit)) return answer;
   }
   return std::nullopt;
 }
@@ -70,14 +70,14 @@ bool port_taken(std::uint16_t port) {
 }
 
 Result<PortState> free_gateway_port(Clock& clock, const PortListenerLookup& listeners,
-                                    const Patience& patience) {
+                                    const ProbeSchedule& schedule) {
   if (!port_taken(components::kGatewayPort)) return PortState::kFree;
   std::vector<PortHolder> holders = find_port_holders(listeners);
   // A stopped process cannot answer: there is nothing to wait for.
   const bool all_stopped = !holders.empty() &&
                            std::all_of(holders.begin(), holders.end(),
                                        [](PortHolder& holder) { return holder.process.stopped(); });
-  const std::optional<long> answer = all_stopped ? std::nullopt : hear(clock, patience);
+  const std::optional<long> answer = all_stopped ? std::nullopt : holder_answer(clock, schedule);
   // Heard late only because it was busy when the hearing began: it is online now.
   if (answer && *answer >= 200 && *answer <= 299 && gateway_online()) {
     return PortState::kGatewayOnline;

@@ -14,7 +14,7 @@ namespace kova {
 /// probes, each allowed `probe_limit`, `pause` apart on the clock. Counted in probes, not in
 /// time: a gateway saving its state, or on a busy machine, answers in a second or two, and each
 /// probe gets its whole limit.
-struct Patience {
+struct ProbeSchedule {
   std::chrono::milliseconds probe_limit{3000};
   int probes = 2;
   std::chrono::milliseconds pause{500};
@@ -31,7 +31,7 @@ enum class PortState {
 bool port_taken(std::uint16_t port);
 
 /// Readies the gateway's port for a new gateway, after the quick /health probe went unanswered.
-/// The holders are found and held (find_port_holders), then heard with `patience`. A 2xx answer
+/// The holders are found and held (find_port_holders), then heard with `schedule`. A 2xx answer
 /// is taken as the status probe would take it: kGatewayOnline if that probe hears it now, so that
 /// Start and the next status poll agree. Any other answer, or a 2xx too slow for that probe,
 /// means the holder is alive and is never ended: a Kova gateway is named as answering but not
@@ -41,6 +41,6 @@ bool port_taken(std::uint16_t port);
 /// to close.
 Result<PortState> free_gateway_port(Clock& clock,
                                     const PortListenerLookup& listeners = port_listener_pids,
-                                    const Patience& patience = {});
+                                    const ProbeSchedule& schedule = {});
 
 }  // namespace kova

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "runtime/gateway/endings_in_flight.h"
+#include "runtime/gateway/gateway_endings.h"
 #include "runtime/process/process.h"
 
 namespace kova {
@@ -43,13 +43,13 @@ class GatewayState {
   bool managed();
 
   /// The endings of our gateways under way; its own lock, never the slot's.
-  EndingsInFlight& endings() { return endings_; }
+  GatewayEndings& endings() { return endings_; }
 
  private:
   std::mutex mutex_;
   bool poisoned_ = false;
   std::optional<Child> slot_;
-  EndingsInFlight endings_;
+  GatewayEndings endings_;
 };
 
 }  // namespace kova

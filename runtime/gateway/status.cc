@@ -22,12 +22,19 @@ std::string to_json(const LauncherStatus& status) {
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-LauncherStatus get_status(GatewayState& state, const Environment& env) {
+LauncherStatus status_found_now(const Environment& env, bool already_answered) {
   LauncherStatus status;
-  status.managed = state.managed();
-  status.online = gateway_online();
-  status.kova_installed = kova_bin(env).has_value();
+  // One probe for the flag, so that it and the caller's sentence never disagree.
+  status.online = already_answered || gateway_online();
+  status.kova_installed = already_answered || kova_bin(env).has_value();
   status.uv_installed = uv_bin(env).has_value();
+  return status;
+}
+
+LauncherStatus get_status(GatewayState& state, const Environment& env) {
+  const bool managed = state.managed();
+  LauncherStatus status = status_found_now(env);
+  status.managed = managed;
   if (status.online) {
     status.message = kMessageOnline;
   } else if (status.managed) {

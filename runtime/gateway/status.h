@@ -29,6 +29,12 @@ std::string to_json(const LauncherStatus& status);
 /// Writes a string as a JSON string literal with the escaping rules above.
 std::string json_string(std::string_view text);
 
+/// The status record's flags as found now, `managed` false and no message, for the caller to
+/// complete: online from one health probe, kova and uv from their lookups. When the caller has
+/// just seen the gateway answer (`already_answered`), it is online without a probe and taken to
+/// be kova's, so kova is not looked up.
+LauncherStatus status_found_now(const Environment& env, bool already_answered = false);
+
 /// The status report. Never fails and changes nothing: it holds the lock only to read whether the
 /// slot holds a child, never across a probe.
 LauncherStatus get_status(GatewayState& state, const Environment& env = system_environment());

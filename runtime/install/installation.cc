@@ -12,18 +12,12 @@
 #include <string_view>
 
 #include "runtime/base/lookup.h"
-#include "runtime/gateway/health_probe.h"
-#include "runtime/install/installs_in_flight.h"
+#include "runtime/install/deadline_run.h"
 #include "runtime/process/os_error.h"
 #include "runtime/process/process.h"
-#include "runtime/process/process_ending.h"
 
 namespace kova {
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr milliseconds kInstallPollInterval{100};
 
 // $1 is the installer's address, $2 its expected SHA-256 or empty, $3 to $5 curl's connect
 // timeout and low-speed limit (bytes a second, seconds), $6 the file to download it to, which the
@@ -41,50 +35,6 @@ constexpr std::string_view kInstallerScript =
 
 constexpr std::string_view kKovaNotFound =
     "Kova installed but not found on PATH. Restart Kova and try again.";
-
-// Installers and uv run in a process group of their own, so that a run past its deadline can be
-// ended with every helper it started. A group that is not the terminal's foreground one is
-// stopped by SIGTTIN when it reads the terminal, so standard input is the null device rather than
-// the launcher's: nothing they run asks a question. Their output is dropped there too, so it can
-// neither fill a pipe the launcher would have to drain nor reach the user.
-Command quiet(Command command) {
-  command.in = command.out = command.err = Stream::kNull;
-  command.own_process_group = true;
-  return command;
-}
-
-// Runs the command and waits for it, at most `limit` on the clock; past that its group is ended
-// and the answer is nothing. Helpers that outlive the program itself are ended with it. While it
-// runs it is recorded as in flight, with its temporary file, so the launcher's end (whatever it
-// is) ends it too; once that has begun, nothing is started and the answer is nothing.
-Result<std::optional<ExitStatus>> run_within(const Command& command, const Environment& env,
-                                             Clock& clock, milliseconds limit,
-                                             const std::string& temp_file = {}) {
-  auto started = InstallInFlight::start(command, env, clock, temp_file);
-  if (!started) return Error{started.error()};
-  // The launcher is on its way out: nothing was started, and the run ends unfinished.
-  if (!*started) return std::optional<ExitStatus>();
-  InstallInFlight& in_flight = **started;
-  Child& child = in_flight.child();
-  std::optional<std::string> poll_error;
-  const bool ended = poll_until(clock, limit, kInstallPollInterval, [&] {
-    auto has_ended = child.has_ended();
-    if (!has_ended.ok()) poll_error = has_ended.error();
-    return !has_ended.ok() || has_ended.value();
-  });
-  if (!ended || poll_error) {
-    (void)end_group_and_wait(child, clock);
-    in_flight.finish();
-    (void)child.try_wait();
-    if (poll_error) return Error{*poll_error};
-    return std::optional<ExitStatus>();
-  }
-  (void)child.kill();  // only what is left in the group: the program itself has ended
-  in_flight.finish();
-  auto status = child.wait();
-  if (!status) return Error{status.error()};
-  return std::optional<ExitStatus>(*status);
-}
 
 constexpr std::string_view kDownloadFilePrefix = "kova-uv-installer.";
 // Past this age a download file belongs to no run that may still be going: its run was ended at
@@ -132,8 +82,8 @@ Result<std::string> make_private_temp_file(const Environment& env, std::string_v
 }
 
 Command uv_installer_command(const InstallerSource& source, const std::string& download_file) {
-  return quiet({"sh",
-                {"-c", std::string(kInstallerScript), "sh", source.url, source.sha256,
+  return quiet_in_own_group({"sh",
+                             {"-c", std::string(kInstallerScript), "sh", source.url, source.sha256,
                  std::to_string(source.connect_timeout.count()),
                  std::to_string(source.low_speed_bytes),
                  std::to_string(source.low_speed_time.count()), download_file}});
@@ -143,8 +93,8 @@ Result<void> install_uv(const Environment& env, const InstallerSource& source, C
   if (uv_bin(env)) return {};
   auto download_file = make_download_file(env);
   if (!download_file) return Error{"Failed to launch uv installer: " + download_file.error()};
-  auto status = run_within(uv_installer_command(source, *download_file), env, clock,
-                           kUvInstallerDeadline, *download_file);
+  auto status = run_with_deadline(uv_installer_command(source, *download_file), env, clock,
+                                  kUvInstallerDeadline, *download_file);
   unlink(download_file->c_str());
   if (!status) return Error{"Failed to launch uv installer: " + status.error()};
   if (!status->has_value() || !status->value().success()) {
@@ -167,7 +117,7 @@ Result<void> install_kova(const Environment& env, Clock& clock) {
   for (const auto& specification : specifications) {
     Command command{*uv, {components::kUvToolInstallArgs.begin(), components::kUvToolInstallArgs.end()}};
     command.args.push_back(specification);
-    auto status = run_within(quiet(std::move(command)), env, clock, kUvToolInstallDeadline);
+    auto status = run_with_deadline(std::move(command), env, clock, kUvToolInstallDeadline);
     if (!status) {
       last_error = "Failed to install Kova: " + status.error();
     } else if (!status->has_value() || !status->value().success()) {
@@ -181,20 +131,10 @@ Result<void> install_kova(const Environment& env, Clock& clock) {
   return Error{last_error};
 }
 
-Result<std::optional<ExitStatus>> run_as_install(Command command, const Environment& env,
-                                                 Clock& clock, milliseconds limit,
-                                                 const std::string& temp_file) {
-  return run_within(quiet(std::move(command)), env, clock, limit, temp_file);
-}
-
 Result<LauncherStatus> ensure_runtime(const Environment& env) {
   if (auto uv = install_uv(env); !uv) return Error{uv.error()};
   if (auto kova = install_kova(env); !kova) return Error{kova.error()};
-  LauncherStatus status;
-  status.online = gateway_online();
-  status.kova_installed = kova_bin(env).has_value();
-  status.uv_installed = uv_bin(env).has_value();
-  status.managed = false;
+  LauncherStatus status = status_found_now(env);
   status.message = "Kova is installed";
   return status;
 }

@@ -58,14 +58,6 @@ Result<void> install_kova(const Environment& env = system_environment(),
 /// name `prefix` and six random characters; the caller removes it. Fails with the system's text.
 Result<std::string> make_private_temp_file(const Environment& env, std::string_view prefix);
 
-/// Runs `command` as the install runs above do: its streams on the null device, in a process group
-/// of its own that is ended once `limit` has passed on `clock`, and in flight (InstallInFlight,
-/// with `temp_file` if any) while it lasts. Its exit status; nothing when it was ended (past its
-/// limit, or by the launcher's exit before it could be recorded). Fails when it cannot start.
-Result<std::optional<ExitStatus>> run_as_install(Command command, const Environment& env,
-                                                 Clock& clock, std::chrono::milliseconds limit,
-                                                 const std::string& temp_file = {});
-
 /// install_uv, then install_kova, then a status record ("Kova is installed", never managed).
 Result<LauncherStatus> ensure_runtime(const Environment& env = system_environment());
 

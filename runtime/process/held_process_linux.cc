@@ -4,7 +4,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdio>
 
 #include "runtime/process/held_process.h"
 #include "runtime/process/os_error.h"
@@ -13,27 +12,6 @@
 
 namespace kova {
 namespace {
-
-struct ProcStat {
-  char state = 0;
-  unsigned long long start_time = 0;
-};
-
-// /proc/PID/stat: after the name in parentheses (which may itself hold blanks and parentheses)
-// come the state (field 3) and, as field 22, the start time in clock ticks since boot.
-std::optional<ProcStat> read_stat(pid_t pid) {
-  auto text = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
-  size_t name_end = text ? text->rfind(')') : std::string::npos;
-  if (name_end == std::string::npos) return std::nullopt;
-  ProcStat stat;
-  if (std::sscanf(text->c_str() + name_end + 1,
-                  " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u"
-                  " %*u %*d %*d %*d %*d %*d %*d %llu",
-                  &stat.state, &stat.start_time) != 2) {
-    return std::nullopt;
-  }
-  return stat;
-}
 
 // -1 with errno ENOSYS on a kernel or C library without process descriptors (before Linux 5.3).
 int open_process_descriptor(pid_t pid) {
@@ -69,7 +47,7 @@ std::optional<HeldProcess> HeldProcess::hold(pid_t pid, HoldBy by) {
     descriptor = open_process_descriptor(pid);
     if (descriptor < 0 && errno == ESRCH) return std::nullopt;
   }
-  auto stat = read_stat(pid);
+  auto stat = read_proc_stat(pid);
   if (stat && descriptor >= 0 && send_through_descriptor(descriptor, 0) != 0) stat.reset();
   if (!stat) {
     if (descriptor >= 0) close(descriptor);
@@ -81,7 +59,7 @@ std::optional<HeldProcess> HeldProcess::hold(pid_t pid, HoldBy by) {
 bool HeldProcess::still_held() {
   if (pid_ <= 0) return false;
   if (descriptor_ >= 0) return send_through_descriptor(descriptor_, 0) == 0;
-  auto stat = read_stat(pid_);
+  auto stat = read_proc_stat(pid_);
   return stat && stat->start_time == start_time_;
 }
 
@@ -103,13 +81,13 @@ bool HeldProcess::has_ended() {
     } while (rc < 0 && errno == EINTR);
     return rc != 0;
   }
-  auto stat = read_stat(pid_);
+  auto stat = read_proc_stat(pid_);
   return !stat || stat->start_time != start_time_ || stat->state == 'Z' || stat->state == 'X';
 }
 
 bool HeldProcess::stopped() {
   if (!still_held()) return false;
-  auto stat = read_stat(pid_);
+  auto stat = read_proc_stat(pid_);
   return stat && (stat->state == 'T' || stat->state == 't');
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -27,6 +28,24 @@ std::optional<std::string> read_proc_file(const std::string& path) {
   }
   close(fd);
   return text;
+}
+
+std::optional<ProcStat> read_proc_stat(pid_t pid) {
+  auto text = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+  // After the name in parentheses (which may itself hold blanks and parentheses) come the other
+  // fields, the state first.
+  size_t name_end = text ? text->rfind(')') : std::string::npos;
+  if (name_end == std::string::npos) return std::nullopt;
+  ProcStat stat;
+  int group = 0;
+  if (std::sscanf(text->c_str() + name_end + 1,
+                  " %c %*d %d %*d %*d %*d %*u %*u %*u %*u %*u %*u"
+                  " %*u %*d %*d %*d %*d %*d %*d %llu",
+                  &stat.state, &group, &stat.start_time) != 3) {
+    return std::nullopt;
+  }
+  stat.group = static_cast<pid_t>(group);
+  return stat;
 }
 
 namespace {
@@ -59,16 +78,9 @@ Result<bool> group_has_live_members(pid_t pgid) {
   bool found = false;
   while (dirent* entry = readdir(proc)) {
     if (!is_process_id(entry->d_name)) continue;
-    auto stat = read_proc_file(std::string("/proc/") + entry->d_name + "/stat");
-    // After the name in parentheses (which may itself hold blanks and parentheses): the state,
-    // the parent's id and the group's id.
-    size_t name_end = stat ? stat->rfind(')') : std::string::npos;
-    if (name_end == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    long group = 0;
-    if (std::sscanf(stat->c_str() + name_end + 1, " %c %ld %ld", &state, &parent, &group) != 3) continue;
-    if (group == pgid && state != 'Z' && state != 'X') {
+    auto stat = read_proc_stat(static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10)));
+    if (!stat) continue;
+    if (stat->group == pgid && stat->state != 'Z' && stat->state != 'X') {
       found = true;
       break;
     }

@@ -27,6 +27,7 @@
 #include "runtime/gateway/gateway_state.h"
 #include "runtime/gateway/health_probe.h"
 #include "runtime/gateway/status.h"
+#include "runtime/install/deadline_run.h"
 #include "runtime/install/installation.h"
 #include "runtime/install/installs_in_flight.h"
 #include "runtime/process/held_process.h"
@@ -142,6 +143,7 @@ void runtime_calls() {
   }
   use(state.managed());
   LauncherStatus status = get_status(state, env);
+  use(status_found_now(env, true).online);
   use(to_json(status));
   use(json_string(status.message));
   use(start_gateway(state, env, clock, spawn));
@@ -185,6 +187,8 @@ void runtime_calls() {
   use(state.endings().wait_within(clock, kKillWait));
   use(install_uv(env, InstallerSource{}, clock));
   use(install_kova(env, clock));
+  use(quiet_in_own_group(Command{"true", {}}).program);
+  use(run_with_deadline(Command{"true", {}}, env, clock, kKillWait));
   use(ensure_runtime(env));
   use(open_desk("trade", env));
   use(open_url("https://example.invalid/", env, kHandlerGrace, clock));

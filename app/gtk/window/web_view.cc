@@ -6,7 +6,7 @@
 
 #include "app/access_policy.h"
 #include "app/gtk/window/page_channel.h"
-#include "app/gtk/window/page_recovery.h"
+#include "app/gtk/window/page_loading.h"
 #include "app/gtk/window/page_scheme.h"
 #include "build_config.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/gtk/window/css.h"
-#include "app/gtk/window/page_recovery.h"
+#include "app/gtk/window/page_loading.h"
 #include "app/gtk/window/start_up_memory.h"
 #include "app/gtk/window/web_view.h"
 #include "build_config.h"

@@ -484,7 +484,7 @@ TEST_F(GatewayControl, StartFindsThePortHeld) {
   const PortListenerLookup sees_nobody = [](std::uint16_t) { return std::vector<pid_t>(); };
   // The silent holders are heard briefly, so the table runs in seconds; the slow gateway is heard
   // exactly as the launcher hears it.
-  const Patience brief{milliseconds(200), 2, milliseconds(500)};
+  const ProbeSchedule brief{milliseconds(200), 2, milliseconds(500)};
   // A Kova gateway that serves from a worker it started: a shell named as Python runs a `kova`
   // script, which starts the fake beside it and waits.
   std::filesystem::create_directories(dir / "worker");
@@ -534,7 +534,7 @@ TEST_F(GatewayControl, StartFindsThePortHeld) {
                          c.holder_options.front() == "--header-delay-ms";
     auto result = start_gateway(case_state, env, paced, spawn_until_listening,
                                 c.visible ? PortListenerLookup(port_listener_pids) : sees_nobody,
-                                answers ? Patience{} : brief);
+                                answers ? ProbeSchedule{} : brief);
     const auto took = paced.now() - began;
     if (c.outcome == Outcome::kEndedAndStarted) {
       ASSERT_TRUE(result.ok()) << result.error();
@@ -675,7 +675,7 @@ TEST_F(GatewayControl, StartNeverSignalsAHolderIdTakenByAnother) {
 
   kova({});
   auto result = start_gateway(state, env, reusing, spawn_until_listening, port_listener_pids,
-                              Patience{milliseconds(200), 2, milliseconds(500)});
+                              ProbeSchedule{milliseconds(200), 2, milliseconds(500)});
   ASSERT_EQ(reusing.error, "");
   ASSERT_TRUE(reusing.taker);
   EXPECT_EQ(reusing.taker->pid(), reused);

@@ -9,7 +9,7 @@ namespace kova {
 /// What the window does when the page's web process ends (a crash, the out-of-memory killer):
 /// load the page again, unless it keeps ending, when a page that cannot live is better replaced
 /// by a plain message than reloaded for ever.
-class PageRecovery {
+class PageReloadPolicy {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
   static constexpr std::size_t kMaxEnds = 3;

@@ -12,7 +12,7 @@ namespace kova {
 
 /// The endings of our gateway under way (a Stop's, a Start's, one left to the background), counted
 /// so that the next Start or Stop, and the launcher's way out, can wait for them. Thread-safe.
-class EndingsInFlight {
+class GatewayEndings {
   struct Shared;
 
  public:

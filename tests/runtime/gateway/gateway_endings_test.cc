@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "runtime/gateway/endings_in_flight.h"
+#include "runtime/gateway/gateway_endings.h"
 #include "tests/support/test_support.h"
 
 // This program's allocations can be made to fail, one at a time, on the thread that asks.
@@ -25,7 +25,7 @@ namespace {
 // An ending that cannot have its memory or its thread runs where it was asked for, counted all the
 // same: the count never stays raised (every later Start and Stop would wait for it for good), and
 // the gateway is ended and collected.
-TEST(EndingsInFlight, AFailedAllocationNeitherLeavesTheCountRaisedNorTheGatewayRunning) {
+TEST(GatewayEndings, AFailedAllocationNeitherLeavesTheCountRaisedNorTheGatewayRunning) {
   testing::TempDir dir;
   FixedEnvironment env = testing::test_environment(dir / "bin", dir / "home");
   for (int failing : {1, 2}) {
@@ -35,7 +35,7 @@ TEST(EndingsInFlight, AFailedAllocationNeitherLeavesTheCountRaisedNorTheGatewayR
     auto child = spawn(command, env);
     ASSERT_TRUE(child.ok()) << child.error();
     const pid_t pid = child->pid();
-    EndingsInFlight endings;
+    GatewayEndings endings;
     testing::PacedClock clock;
     allocations_until_failure = failing;
     endings.end_in_background(std::move(child.value()), clock);

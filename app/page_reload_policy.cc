@@ -1,8 +1,8 @@
-#include "app/page_recovery.h"
+#include "app/page_reload_policy.h"
 
 namespace kova {
 
-bool PageRecovery::reload_after_end(TimePoint now) {
+bool PageReloadPolicy::reload_after_end(TimePoint now) {
   if (given_up_) return false;
   while (!recent_.empty() && now - recent_.front() >= kWindow) recent_.pop_front();
   recent_.push_back(now);

@@ -1,4 +1,4 @@
-#include "app/gtk/window/page_recovery.h"
+#include "app/gtk/window/page_loading.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/page_recovery.h"
+#include "app/page_reload_policy.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@ namespace {
 
 using std::chrono::seconds;
 
-TEST(PageRecovery, ReloadsUntilThePageEndsThreeTimesWithinThirtySeconds) {
-  const PageRecovery::TimePoint t0{};
+TEST(PageReloadPolicy, ReloadsUntilThePageEndsThreeTimesWithinThirtySeconds) {
+  const PageReloadPolicy::TimePoint t0{};
   struct Case {
     const char* name;
     std::vector<int> ends_at;  // seconds from t0
@@ -24,7 +24,7 @@ TEST(PageRecovery, ReloadsUntilThePageEndsThreeTimesWithinThirtySeconds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PageRecovery recovery;
+    PageReloadPolicy recovery;
     std::vector<bool> reloads;
     for (int at : c.ends_at) reloads.push_back(recovery.reload_after_end(t0 + seconds(at)));
     EXPECT_EQ(reloads, c.reloads);

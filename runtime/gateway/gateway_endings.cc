@@ -1,4 +1,4 @@
-#include "runtime/gateway/endings_in_flight.h"
+#include "runtime/gateway/gateway_endings.h"
 
 #include <exception>
 #include <thread>
@@ -13,19 +13,19 @@ constexpr std::chrono::milliseconds kEndingsPollInterval{20};
 
 }  // namespace
 
-EndingsInFlight::Counted::Counted(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {
+GatewayEndings::Counted::Counted(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {
   std::lock_guard<std::mutex> guard(shared_->mutex);
   ++shared_->running;
 }
 
-EndingsInFlight::Counted::~Counted() {
+GatewayEndings::Counted::~Counted() {
   if (!shared_) return;
   std::lock_guard<std::mutex> guard(shared_->mutex);
   --shared_->running;
   shared_->done.notify_all();
 }
 
-void EndingsInFlight::end_in_background(Child child, Clock& clock) {
+void GatewayEndings::end_in_background(Child child, Clock& clock) {
   struct Job {
     Job(Counted&& counted_job, Child&& gateway)
         : counted(std::move(counted_job)), child(std::move(gateway)) {}
@@ -46,12 +46,12 @@ void EndingsInFlight::end_in_background(Child child, Clock& clock) {
   (void)end_group_and_collect(job ? job->child : child, clock);
 }
 
-void EndingsInFlight::wait() {
+void GatewayEndings::wait() {
   std::unique_lock<std::mutex> guard(shared_->mutex);
   shared_->done.wait(guard, [this] { return shared_->running == 0; });
 }
 
-bool EndingsInFlight::wait_within(Clock& clock, std::chrono::milliseconds limit) {
+bool GatewayEndings::wait_within(Clock& clock, std::chrono::milliseconds limit) {
   return poll_until(clock, limit, kEndingsPollInterval, [this] {
     std::lock_guard<std::mutex> guard(shared_->mutex);
     return shared_->running == 0;
