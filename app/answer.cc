@@ -1,6 +1,6 @@
 #include "app/answer.h"
 
-#include "runtime/status.h"
+#include "runtime/gateway/status.h"
 
 namespace kova {
 

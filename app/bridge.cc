@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
-#include "runtime/os_error.h"
+#include "runtime/process/os_error.h"
 
 namespace kova {
 namespace {

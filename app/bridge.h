@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/answer.h"
-#include "runtime/result.h"
+#include "runtime/base/result.h"
 
 namespace kova {
 

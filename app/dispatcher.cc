@@ -1,9 +1,9 @@
 #include "app/dispatcher.h"
 
-#include "runtime/desk.h"
-#include "runtime/gateway_control.h"
-#include "runtime/installation.h"
-#include "runtime/status.h"
+#include "runtime/commands/desk.h"
+#include "runtime/commands/gateway_control.h"
+#include "runtime/gateway/status.h"
+#include "runtime/install/installation.h"
 
 namespace kova {
 namespace {

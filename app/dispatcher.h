@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/answer.h"
-#include "runtime/clock.h"
-#include "runtime/environment.h"
-#include "runtime/gateway_state.h"
+#include "runtime/base/clock.h"
+#include "runtime/base/environment.h"
+#include "runtime/gateway/gateway_state.h"
 
 namespace kova {
 

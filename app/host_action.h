@@ -7,9 +7,9 @@
 
 #include "app/serial_worker.h"
 #include "app/shell.h"
-#include "runtime/result.h"
-#include "runtime/status.h"
-#include "runtime/update.h"
+#include "runtime/base/result.h"
+#include "runtime/commands/update.h"
+#include "runtime/gateway/status.h"
 
 namespace kova {
 

@@ -20,15 +20,15 @@
 #include "app/command_line.h"
 #include "app/dispatcher.h"
 #include "app/host_action.h"
-#include "app/page_recovery.h"
+#include "app/page_reload_policy.h"
 #include "app/serial_worker.h"
 #include "app/shell.h"
-#include "runtime/environment.h"
-#include "runtime/gateway_state.h"
-#include "runtime/installs_in_flight.h"
-#include "runtime/os_error.h"
-#include "runtime/process_ending.h"
-#include "runtime/url_opener.h"
+#include "runtime/base/environment.h"
+#include "runtime/gateway/gateway_state.h"
+#include "runtime/install/installs_in_flight.h"
+#include "runtime/process/os_error.h"
+#include "runtime/process/process_ending.h"
+#include "runtime/process/url_opener.h"
 
 namespace kova {
 namespace {
@@ -94,7 +94,7 @@ void open_asked_desk(const HandlerFor& handler_for, SerialWorker& worker, Shell&
 // never get the SIGKILL it is owed, and no later launcher could end it. A command still on the
 // worker is otherwise abandoned, and a gateway we started keeps running, its handle released with
 // the process.
-[[noreturn]] void leave(EndingsInFlight& endings, int ending_signal, int status) {
+[[noreturn]] void leave(GatewayEndings& endings, int ending_signal, int status) {
   end_installs_in_flight();
   (void)endings.wait_within(system_clock(), kEndingsAtExit);
   std::fflush(nullptr);
@@ -183,7 +183,7 @@ int run_launcher(int argc, char** argv, const LauncherBuild& build, Shell& shell
     std::thread([url = std::move(url)] { (void)open_url(url); }).detach();
   };
 
-  PageRecovery recovery;
+  PageReloadPolicy recovery;
   options.on_page_ended = [&recovery] {
     return recovery.reload_after_end(std::chrono::steady_clock::now());
   };

@@ -7,7 +7,7 @@
 
 #include "app/assets.h"
 #include "app/command_line.h"
-#include "runtime/result.h"
+#include "runtime/base/result.h"
 
 namespace kova {
 
@@ -29,7 +29,7 @@ struct ShellOptions {
   bool alone = false;
   /// The desktop's token this start was launched with, handed to the launcher already running
   /// with this start's request; empty for none. On Linux the executable takes it out of the
-  /// environment before anything else runs (app/gtk/start_environment.h).
+  /// environment before anything else runs (app/gtk/executable/start_environment.h).
   std::string start_token;
   /// A desk was asked for, by this start or by a later one in the same session, with the
   /// activation token that came with a later start's request (empty when none did). Called on

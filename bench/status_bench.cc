@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "runtime/status.h"
+#include "runtime/gateway/status.h"
 
 namespace {
 

@@ -5,11 +5,11 @@ add_executable(kova_window_unit_tests
   app/access_policy_test.cc
   app/assets_test.cc
   app/bridge_test.cc
-  app/display_failure_test.cc
-  app/page_recovery_test.cc
+  app/gtk/window/display_failure_test.cc
+  app/page_reload_policy_test.cc
   app/post_to_ui_test.cc
   app/serial_worker_test.cc
-  app/toolkit_options_test.cc
+  app/gtk/executable/toolkit_options_test.cc
 )
 target_link_libraries(kova_window_unit_tests PRIVATE kova_app kova_test_support PkgConfig::KOVA_GLIB
   GTest::gtest_main)

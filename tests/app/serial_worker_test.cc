@@ -14,7 +14,7 @@
 
 #include "app/dispatcher.h"
 #include "app/host_action.h"
-#include "runtime/status.h"
+#include "runtime/gateway/status.h"
 #include "tests/support/test_support.h"
 
 namespace kova {

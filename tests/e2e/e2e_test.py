@@ -276,7 +276,7 @@ def expect_seen_in_order(road, steps):
 # --- the scenarios ---------------------------------------------------------------------------
 
 DRAIN_MS = 800  # how long the first start's gateway goes on answering after SIGTERM
-STOP_GRACE_S = 5  # kStopGrace in runtime/process_ending.h
+STOP_GRACE_S = 5  # kStopGrace in runtime/process/process_ending.h
 
 
 def first_start(road):

@@ -73,7 +73,7 @@ flags=(-std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conve
        -fno-sanitize=undefined -I"$root" -I"$config_dir" -I"$include")
 
 sources=()
-for source in "$root"/runtime/*.cc "$root"/app/*.cc; do
+for source in "$root"/runtime/*/*.cc "$root"/app/*.cc; do
   case "$source" in
     *_linux.cc) ;;
     *) sources+=("${source#"$root"/}") ;;

@@ -17,24 +17,25 @@
 #include "app/launcher.h"
 #include "app/serial_worker.h"
 #include "app/shell.h"
-#include "runtime/clock.h"
-#include "runtime/desk.h"
-#include "runtime/environment.h"
-#include "runtime/gateway_control.h"
-#include "runtime/gateway_port.h"
-#include "runtime/gateway_state.h"
-#include "runtime/installation.h"
-#include "runtime/installs_in_flight.h"
-#include "runtime/os_error.h"
-#include "runtime/platform.h"
-#include "runtime/health_probe.h"
-#include "runtime/gateway_finder.h"
-#include "runtime/held_process.h"
-#include "runtime/lookup.h"
-#include "runtime/process.h"
-#include "runtime/process_ending.h"
-#include "runtime/status.h"
-#include "runtime/url_opener.h"
+#include "runtime/base/clock.h"
+#include "runtime/base/environment.h"
+#include "runtime/base/lookup.h"
+#include "runtime/commands/desk.h"
+#include "runtime/commands/gateway_control.h"
+#include "runtime/gateway/gateway_finder.h"
+#include "runtime/gateway/gateway_port.h"
+#include "runtime/gateway/gateway_state.h"
+#include "runtime/gateway/health_probe.h"
+#include "runtime/gateway/status.h"
+#include "runtime/install/deadline_run.h"
+#include "runtime/install/installation.h"
+#include "runtime/install/installs_in_flight.h"
+#include "runtime/process/held_process.h"
+#include "runtime/process/os_error.h"
+#include "runtime/process/platform.h"
+#include "runtime/process/process.h"
+#include "runtime/process/process_ending.h"
+#include "runtime/process/url_opener.h"
 
 namespace kova {
 
@@ -142,6 +143,7 @@ void runtime_calls() {
   }
   use(state.managed());
   LauncherStatus status = get_status(state, env);
+  use(status_found_now(env, true).online);
   use(to_json(status));
   use(json_string(status.message));
   use(start_gateway(state, env, clock, spawn));
@@ -185,6 +187,8 @@ void runtime_calls() {
   use(state.endings().wait_within(clock, kKillWait));
   use(install_uv(env, InstallerSource{}, clock));
   use(install_kova(env, clock));
+  use(quiet_in_own_group(Command{"true", {}}).program);
+  use(run_with_deadline(Command{"true", {}}, env, clock, kKillWait));
   use(ensure_runtime(env));
   use(open_desk("trade", env));
   use(open_url("https://example.invalid/", env, kHandlerGrace, clock));

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/gateway_control.h"
-#include "runtime/status.h"
+#include "runtime/commands/gateway_control.h"
+#include "runtime/gateway/status.h"
 #include "tests/support/test_support.h"
 
 namespace kova {

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "runtime/platform.h"
+#include "runtime/process/platform.h"
 
 namespace kova::testing {
 

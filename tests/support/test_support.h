@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/clock.h"
-#include "runtime/environment.h"
-#include "runtime/gateway_state.h"
-#include "runtime/process.h"
+#include "runtime/base/clock.h"
+#include "runtime/base/environment.h"
+#include "runtime/gateway/gateway_state.h"
+#include "runtime/process/process.h"
 #include "tests/support/processes.h"
 
 namespace kova::testing {

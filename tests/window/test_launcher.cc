@@ -17,8 +17,8 @@
 #include <string_view>
 #include <thread>
 
-#include "app/gtk/start_environment.h"
-#include "app/gtk/toolkit_options.h"
+#include "app/gtk/executable/start_environment.h"
+#include "app/gtk/executable/toolkit_options.h"
 #include "app/launcher.h"
 
 namespace {
