@@ -1,5 +1,7 @@
 #include "app/cocoa/page_channel.h"
 
+#include <Block.h>
+
 #include <string>
 #include <utility>
 
@@ -29,11 +31,12 @@ void run_script(WKWebView* view, const std::string& script) {
 - (void)userContentController:(WKUserContentController*)controller
       didReceiveScriptMessage:(WKScriptMessage*)message
                  replyHandler:(void (^)(id reply, NSString* errorMessage))replyHandler {
-  // Held until the launcher answers, on this thread, exactly once.
-  void (^reply_block)(id, NSString*) = [replyHandler copy];
+  // Held until the launcher answers, on this thread, exactly once. Block_copy rather than
+  // -copy: GNUstep's runtime does not take blocks for objects; both are the same on macOS.
+  void (^reply_block)(id, NSString*) = Block_copy(replyHandler);
   auto reply = [reply_block](std::string answer) {
     reply_block(to_ns(answer), nil);
-    [reply_block release];
+    Block_release(reply_block);
   };
   // The script only ever posts strings; anything else is no message of ours.
   NSString* body = [message.body isKindOfClass:[NSString class]] ? message.body : @"";

@@ -132,6 +132,17 @@ json page_facts() {
   return facts;
 }
 
+std::string hex(NSData* data) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  const auto* bytes = static_cast<const unsigned char*>(data.bytes);
+  for (NSUInteger i = 0; i < data.length; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
 void request(const std::string& url) {
   WKWebView* view = web_view();
   id<WKURLSchemeHandler> handler =
@@ -148,7 +159,7 @@ void request(const std::string& url) {
           {"finished", (bool)task.finished},
           {"status", response ? response.statusCode : 0},
           {"headers", headers},
-          {"body", std::string(static_cast<const char*>(task.data.bytes), task.data.length)}});
+          {"body", hex(task.data)}});
 }
 
 void message(bool main_frame, const std::string& page, std::string body) {

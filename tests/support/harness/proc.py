@@ -89,6 +89,21 @@ def kill(pid, group=False):
             pass
 
 
+def with_home(home):
+    """The processes whose environment has HOME=`home`: a session's, including the daemons its
+    programs left in a session of their own (GNUstep starts its notification server so)."""
+    found = []
+    for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            continue
+        if b"HOME=" + home.encode() in environ:
+            found.append(pid)
+    return found
+
+
 def pid_in(path, timeout=20):
     """The process id a stand-in tool writes to `path` once it runs."""
     return int(wait_for(f"a process id in {os.path.basename(path)}",

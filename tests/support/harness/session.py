@@ -16,7 +16,7 @@ import threading
 import time
 
 from .displays import start_xvfb
-from .proc import kill
+from .proc import kill, with_home
 from .scenario import GATEWAY_PORT, SCREEN, Failure, check, read, wait_for
 
 
@@ -156,6 +156,8 @@ class Session:
         # that at-spi-bus-launcher forks, say) outlives them: it goes with its group.
         for group in self.groups:
             kill(group, group=True)
+        for pid in with_home(self.home):
+            kill(pid)
         # A desktop portal reached through a session bus mounts its document store under
         # XDG_RUNTIME_DIR; once its server has gone, the dead mount would stop the removal.
         with open("/proc/self/mounts") as mounts:
