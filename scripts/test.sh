@@ -18,6 +18,10 @@ npm test
 # the Zig that npm ci installed; see docs/macos.md.
 tests/macos/check.sh build/dev
 
+# The Cocoa shell built against GNUstep's AppKit with a WebKit stand-in, run under Xvfb, and the
+# bundle's Info.plist and icon set; see docs/macos.md.
+tests/cocoa/run.sh build/dev
+
 # The C++ tests again, under AddressSanitizer + UndefinedBehaviorSanitizer and then under
 # ThreadSanitizer. Only the test programs are built, not the launchers; the window tests stay
 # out (label "window"): GTK and WebKit are not instrumented.

@@ -17,8 +17,9 @@
 //   page                       the stand-in's loads and scripts, and what the window shows
 #import <WebKit/WebKit.h>
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -87,8 +88,13 @@ NSMenuItem* find_item(NSMenu* menu, const std::string& title) {
 
 void press(NSMenu* menu, NSMenuItem* item) {
   if (!item) return report({{"pressed", false}});
+  // As when the menu opens: AppKit validates its items first.
+  [menu update];
+  id target = item.target ?: [NSApp targetForAction:item.action];
+  std::string receiver = target ? text(NSStringFromClass([target class])) : "";
+  bool enabled = item.isEnabled;
   [menu performActionForItemAtIndex:[menu indexOfItem:item]];
-  report({{"pressed", true}});
+  report({{"pressed", true}, {"enabled", enabled}, {"receiver", receiver}});
 }
 
 std::string secret() {
@@ -275,16 +281,25 @@ void run_command(const std::string& line) {
   }
 }
 
-// Commands wait for the window; each runs on the main thread, in the order given.
+// Each command runs on the main thread, in the order given. Read from the descriptor, not
+// through stdio: a thread blocked in stdin's stream holds its lock, and the launcher's way out
+// flushes every stream.
 void read_commands(kova::Shell& shell) {
   std::thread([&shell] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      shell.post([line] {
-        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-        run_command(line);
-        [pool release];
-      });
+    std::string pending;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(0, chunk, sizeof chunk)) > 0) {
+      pending.append(chunk, static_cast<size_t>(got));
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        shell.post([line] {
+          NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+          run_command(line);
+          [pool release];
+        });
+      }
     }
   }).detach();
 }
