@@ -15,6 +15,8 @@
 //   open URL                   window.open(URL): whether a view came back
 //   finish | end               the page finished loading; its web process ended
 //   page                       the stand-in's loads and scripts, and what the window shows
+//   unflushed PATH             writes a line to PATH through a stream left unflushed: only a
+//                              way out that flushes every stream, the launcher's, writes it
 #import <WebKit/WebKit.h>
 
 #include <unistd.h>
@@ -276,6 +278,10 @@ void run_command(const std::string& line) {
     report({{"ended", true}});
   } else if (command == "page") {
     report(page_facts());
+  } else if (command == "unflushed") {
+    FILE* stream = std::fopen(rest.c_str(), "w");
+    if (stream) std::fputs("unflushed\n", stream);
+    report({{"opened", stream != nullptr}});
   } else {
     report({{"unknown", line}});
   }

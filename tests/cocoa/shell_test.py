@@ -85,6 +85,7 @@ WAYS_OUT = [
     ("File, Close", lambda probe: probe.ask("press File/Close"), 0),
     ("SIGTERM", lambda probe: probe.process.send_signal(signal.SIGTERM), -signal.SIGTERM),
     ("SIGHUP", lambda probe: probe.process.send_signal(signal.SIGHUP), -signal.SIGHUP),
+    ("SIGINT", lambda probe: probe.process.send_signal(signal.SIGINT), -signal.SIGINT),
 ]
 
 
@@ -100,11 +101,16 @@ def ways_out():
             port_free()
             session.start_gateway(FAKE_GATEWAY)
             probe = Probe(session, PROBE)
+            # The launcher's way out flushes every stream before the process ends; a signal
+            # that ended the process by itself would lose this line.
+            unflushed = session.path("unflushed")
+            check(probe.ask(f"unflushed {unflushed}")["opened"], "the probe opened no stream")
             ask(probe)
             try:
                 expect_exit(probe.process, status, 15)
             except Failure as failure:
                 problems.found.append(f"{name}: {failure}")
+            problems.equal(f"{name}: through the way out", read(unflushed), "unflushed\n")
             problems.equal(f"{name}: the gateway runs on", port_open(GATEWAY_PORT), True)
     problems.check()
 
