@@ -131,7 +131,20 @@ NSMenu* make_dock_menu(id delegate) {
 // call exit(), running static destructors while the worker may still be inside a command.
 - (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)application {
   [NSApp stop:nil];
-  // stop: is noticed after the next event: this one.
+  // stop: is noticed after the next event. One posted now may be discarded before run looks at
+  // it (GNUstep's AppKit does so as a window closes): one more every 50 ms until run returns.
+  if (!shell_->wake_timer) {
+    shell_->wake_timer = [[NSTimer scheduledTimerWithTimeInterval:0.05
+                                                           target:self
+                                                         selector:@selector(wakeRunLoop:)
+                                                         userInfo:nil
+                                                          repeats:YES] retain];
+    [self wakeRunLoop:nil];
+  }
+  return NSTerminateCancel;
+}
+
+- (void)wakeRunLoop:(NSTimer*)timer {
   [NSApp postEvent:[NSEvent otherEventWithType:NSEventTypeApplicationDefined
                                       location:NSZeroPoint
                                  modifierFlags:0
@@ -142,7 +155,6 @@ NSMenu* make_dock_menu(id delegate) {
                                          data1:0
                                          data2:0]
            atStart:NO];
-  return NSTerminateCancel;
 }
 
 // A click on the Dock icon brings the window forward, even while it shows.
@@ -221,6 +233,9 @@ Result<void> CocoaShell::run(int&, char**&, const ShellOptions& options) {
   state_.dock_menu = make_dock_menu(state_.application_delegate);
   watch_ending_signals([this](int signal_number) { quit_for_signal(state_, signal_number); });
   [NSApp run];
+  [state_.wake_timer invalidate];
+  [state_.wake_timer release];
+  state_.wake_timer = nil;
   [pool release];
   return {};
 }

@@ -30,6 +30,8 @@ struct ShellState {
   const ShellOptions* options = nullptr;
   KovaApplicationDelegate* application_delegate = nil;  // application.mm
   NSMenu* dock_menu = nil;                               // application.mm
+  /// From the quit until the run loop has stopped.
+  NSTimer* wake_timer = nil;                             // application.mm
   NSWindow* window = nil;                                // window.mm
   KovaWindowDelegate* window_delegate = nil;             // window.mm
   WKWebView* view = nil;                                 // web_view.mm

@@ -35,7 +35,9 @@ static NSAppearance* application_appearance = nil;
 + (instancetype)labelWithString:(NSString*)text {
   NSTextField* label = [[[self alloc] initWithFrame:NSZeroRect] autorelease];
   label.stringValue = text;
+  // As Apple documents it: neither editable nor selectable until asked.
   label.editable = NO;
+  label.selectable = NO;
   label.bezeled = NO;
   label.drawsBackground = NO;
   return label;
