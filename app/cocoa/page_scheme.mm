@@ -26,7 +26,10 @@ NSString* to_ns(std::string_view text) {
   NSURL* url = task.request.URL;
   std::optional<kova::Asset> asset;
   if (kova::is_page_address(url.absoluteString.UTF8String ?: "")) {
-    asset = kova::find_asset(shell_->options->assets, url.path.UTF8String ?: "");
+    // The path exactly as requested, not decoded, as on Linux: an escaped name is no file of
+    // ours.
+    NSURLComponents* parts = [NSURLComponents componentsWithURL:url resolvingAgainstBaseURL:NO];
+    asset = kova::find_asset(shell_->options->assets, parts.percentEncodedPath.UTF8String ?: "");
   }
   NSMutableDictionary* headers = [NSMutableDictionary dictionary];
   // A header rather than a meta tag: it binds from the first byte, and a policy delivered this
