@@ -8,7 +8,8 @@ cd "$(dirname "$0")/../.."
 build=${1:?usage: tests/cocoa/run.sh BUILD_DIR}
 out=$build/cocoa
 mkdir -p "$out"
-started=$(date +%s.%N)
+started=$(date +%s%N)
+seconds_since() { local ns=$(( $(date +%s%N) - $1 )); printf "%d.%d" $((ns / 1000000000)) $((ns / 100000000 % 10)); }
 
 # The core and the page, as the CMake build made them; only the shell is built here.
 cmake --build "$build" --target kova_app kova_runtime kova_start kova_page_assets fake_gateway \
@@ -44,10 +45,9 @@ clang++ -o "$out/shell_probe" "${objects[@]}" \
   "$build/app/libkova_app.a" "$build/app/libkova_page_assets.a" "$build/app/libkova_start.a" \
   "$build/runtime/libkova_runtime.a" \
   -lgnustep-gui -lgnustep-base -lobjc -lBlocksRuntime -lcurl -pthread
-built=$(date +%s.%N)
-echo "cocoa: shell built in $(echo "$built - $started" | bc) s"
+echo "cocoa: shell built in $(seconds_since "$started") s"
 
 [ "${KOVA_COCOA_BUILD_ONLY:-}" ] && exit 0
 /usr/bin/python3 tests/cocoa/shell_test.py "$out/shell_probe" "$build/tests/fake_gateway"
 tests/cocoa/bundle_check.sh "$build"
-echo "cocoa: stage took $(echo "$(date +%s.%N) - $started" | bc) s"
+echo "cocoa: stage took $(seconds_since "$started") s"
