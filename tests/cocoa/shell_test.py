@@ -142,6 +142,26 @@ def dock():
         problems.check()
 
 
+def notices():
+    with Session() as session:
+        port_free()
+        probe = Probe(session, PROBE)
+        # No gateway: the desk is refused, and the sentence is the page's to show once loaded.
+        probe.ask("dock Control")
+        time.sleep(1)
+        problems = Problems()
+        problems.equal("scripts before the page has loaded", probe.ask("page")["scripts"], [])
+        probe.ask("finish")
+        scripts = settle(lambda: probe.ask("page")["scripts"], lambda got: got, 5)
+        problems.equal("notices once loaded", len(scripts), 1)
+        problems.equal("the notice", all("kova-notice" in script and "Start Kova first" in script
+                                         for script in scripts), True)
+        probe.ask("dock Control")
+        scripts = settle(lambda: probe.ask("page")["scripts"], lambda got: len(got) > 1, 5)
+        problems.equal("a notice to a loaded page", len(scripts), 2)
+        problems.check()
+
+
 def reopen():
     with Session() as session:
         probe = Probe(session, PROBE)
@@ -307,7 +327,8 @@ def page_ending():
 
 
 SCENARIOS = {
-    "window": window, "menus": menus, "ways_out": ways_out, "dock": dock, "reopen": reopen,
+    "window": window, "menus": menus, "ways_out": ways_out, "dock": dock, "notices": notices,
+    "reopen": reopen,
     "scheme": scheme, "bridge": bridge, "navigation": navigation, "page_ending": page_ending,
 }
 
