@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/cocoa/display_failure.h"
 #include "app/cocoa/ending_signals.h"
 #include "app/cocoa/main_loop.h"
 #include "app/cocoa/page_channel.h"
@@ -219,6 +220,7 @@ void quit_for_signal(ShellState& shell, int signal_number) {
 }
 
 Result<void> CocoaShell::run(int&, char**&, const ShellOptions& options) {
+  if (auto failure = display_failure()) return Error{*failure};
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   state_.options = &options;
   [NSApplication sharedApplication];

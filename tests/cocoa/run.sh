@@ -24,7 +24,8 @@ flags=(-x objective-c++ -std=c++20 -g -O0 -fobjc-runtime=gcc -fblocks -fno-objc-
        -Wno-unknown-pragmas -include tests/cocoa/gnustep/compat.h
        -I tests/cocoa -I "$(gcc -print-file-name=include)" -I . -I "$build/generated"
        -MMD -MP)
-sources=(app/cocoa/*.mm tests/cocoa/web_kit_stand_in.mm tests/cocoa/gnustep/compat.mm
+sources=(app/cocoa/*.mm tests/cocoa/web_kit_stand_in.mm tests/cocoa/core_graphics_stand_in.mm
+         tests/cocoa/gnustep/compat.mm
          tests/cocoa/shell_probe.mm)
 objects=()
 compiling=()

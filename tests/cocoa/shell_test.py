@@ -8,6 +8,7 @@ import json
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
@@ -37,6 +38,16 @@ def window():
         problems.equal("on the screen", window_geometry(session, find_window(session)),
                        ((SCREEN[0] - WIDTH) // 2, (SCREEN[1] - HEIGHT) // 2, WIDTH, HEIGHT))
         problems.check()
+
+
+def no_session():
+    # Outside a graphical session (no display here), before any window.
+    with Session(display=False) as session:
+        process = session.start([PROBE], stdin=subprocess.DEVNULL)
+        expect_exit(process, 101, 15)
+        errors = process.errors()
+        check(errors.startswith("error while running Kova launcher: no graphical login session"),
+              f"standard error: {errors[-500:]!r}")
 
 
 # (menu, item, action, key, modifiers); "" is no key.
@@ -327,7 +338,7 @@ def page_ending():
 
 
 SCENARIOS = {
-    "window": window, "menus": menus, "ways_out": ways_out, "dock": dock, "notices": notices,
+    "no_session": no_session, "window": window, "menus": menus, "ways_out": ways_out, "dock": dock, "notices": notices,
     "reopen": reopen,
     "scheme": scheme, "bridge": bridge, "navigation": navigation, "page_ending": page_ending,
 }
