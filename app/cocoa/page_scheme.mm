@@ -38,6 +38,8 @@ NSString* to_ns(std::string_view text) {
     [headers setObject:to_ns(shell_->options->content_policy) forKey:@"Content-Security-Policy"];
   }
   [headers setObject:(asset ? to_ns(asset->content_type) : @"text/plain") forKey:@"Content-Type"];
+  [headers setObject:[NSString stringWithFormat:@"%zu", asset ? asset->bytes.size() : 0]
+              forKey:@"Content-Length"];
   NSHTTPURLResponse* response = [[NSHTTPURLResponse alloc] initWithURL:url
                                                             statusCode:asset ? 200 : 404
                                                            HTTPVersion:@"HTTP/1.1"

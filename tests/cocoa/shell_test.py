@@ -214,6 +214,8 @@ def scheme():
             problems.equal(f"{key} type", got.get("headers", {}).get("Content-Type"),
                            CONTENT_TYPES[os.path.splitext(key)[1]])
             problems.equal(f"{key} body", got.get("body") == wanted, True)
+            problems.equal(f"{key} length", got.get("headers", {}).get("Content-Length"),
+                           str(len(wanted) // 2))
             problems.equal(f"{key} finished", got.get("finished"), True)
             policy = got.get("headers", {}).get("Content-Security-Policy", "")
             problems.equal(f"{key} policy", "default-src 'none'" in policy, True)
