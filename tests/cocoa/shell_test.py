@@ -134,14 +134,19 @@ def dock():
         session.tool("uv", f'echo "$@" >> "{uv_log}"\n',
                      os.path.join(session.home, ".local", "bin"))
         gateway = session.start_gateway(FAKE_GATEWAY)
-        probe = Probe(session, PROBE)
+        # A desk named on the command line (open --args) opens once the window is open.
+        probe = Probe(session, PROBE, "--desk=control")
         problems = Problems()
+        opened = settle(session.opened, lambda got: got, 10)
+        problems.equal("--desk=control opens", opened, [GATEWAY + "/control/"])
         problems.equal("items", probe.ask("dock")["dock"],
                        ["Trading Terminal", "Control", "Update Kova"])
         for item, address in (("Trading Terminal", "/trade/"), ("Control", "/control/")):
+            before = session.opened().count(GATEWAY + address)
             probe.ask(f"dock {item}")
-            opened = settle(session.opened, lambda got: GATEWAY + address in got, 10)
-            problems.equal(f"{item} opens", GATEWAY + address in opened, True)
+            opened = settle(session.opened,
+                            lambda got: got.count(GATEWAY + address) > before, 10)
+            problems.equal(f"{item} opens", opened.count(GATEWAY + address), before + 1)
         # With no gateway to stop first, the update goes straight to uv.
         gateway.kill()
         wait_for("the gateway's end", lambda: not port_open(GATEWAY_PORT), 10)
