@@ -5,7 +5,7 @@ import queue
 import subprocess
 import time
 
-from .scenario import check
+from .scenario import Failure, check
 from .session import Lines
 
 
@@ -46,8 +46,8 @@ class Probe:
         """The arguments of every probe_echo command that has run, as its lines said, waiting
         `timeout` for more; then forgotten."""
         try:
-            self.next_line("\0", timeout)
-        except Exception:
+            self.next_line("\0", timeout)  # no line starts so: reads until the time is up
+        except Failure:
             pass
         ran, self.echoed = self.echoed, []
         return ran
