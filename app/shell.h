@@ -107,7 +107,7 @@ class Shell {
   virtual void post(std::function<void()> task) = 0;
 };
 
-/// This platform's shell: GTK and WebKitGTK on Linux.
+/// This platform's shell: GTK and WebKitGTK on Linux, AppKit and WKWebView on macOS.
 Shell& platform_shell();
 
 }  // namespace kova

@@ -10,7 +10,8 @@ build=(cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-ope
 test=(xvfb xauth x11-utils xdotool dbus-x11 chromium webkit2gtk-driver procps curl
       openbox weston sway wtype dbus-daemon at-spi2-core python3-pyatspi
       desktop-file-utils appstream dpkg-dev file python3 libx11-6 imagemagick
-      clang libclang-rt-14-dev iproute2 locales libc-l10n openssl binutils)
+      clang libclang-rt-14-dev iproute2 locales libc-l10n openssl binutils
+      libgnustep-gui-dev gnustep-back0.29-cairo libblocksruntime-dev libplist-utils icnsutils)
 
 case "${1:-test}" in
   run) wanted=("${build[@]}") ;;

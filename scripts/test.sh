@@ -50,6 +50,10 @@ cat "$macos_log"
 # The page in a real browser (Debian's Chromium, headless), with a fake host bridge.
 stage "page tests" npm test
 
+# The Cocoa shell built against GNUstep's AppKit with a WebKit stand-in, run under Xvfb, and the
+# bundle's Info.plist and icon set; see docs/macos.md.
+stage cocoa tests/cocoa/run.sh build/dev
+
 # The C++ tests again, under AddressSanitizer + UndefinedBehaviorSanitizer and then under
 # ThreadSanitizer. Only the test programs are built, not the launchers; the window tests stay
 # out (label "window"): GTK and WebKit are not instrumented.

@@ -16,6 +16,7 @@ every helper; the module that owns it is where to read it:
   proc       processes read from /proc: process_stat, process_table, process_state, running,
              children, web_processes, descriptors, listed_descriptors; pid_in (a pid a stand-in
              tool wrote), kill (a process or its group)
+  cocoa      Probe: the Cocoa shell's probe launcher under GNUstep, driven line by line
   webdriver  Driven (a launcher under WebKitWebDriver, and its page), webdriver_request,
              first_status, press_primary
 
@@ -34,12 +35,13 @@ Adding a scenario:
 A file runs as `FILE.py SCENARIO ARGS...` and prints "ok SCENARIO", or "FAIL SCENARIO: why" with
 status 1. A helper that more than one scenario file needs belongs in the module of its job here.
 """
+from .cocoa import Probe
 from .bus import (accessible_env, accessible_nodes, activations, desktop_entry, start_accessible,
                   start_bus)
 from .displays import (active_window, click, comes_forward, find_window, kova_windows,
                        start_openbox, start_sway, start_weston, start_xvfb, window_geometry)
 from .proc import (children, descriptors, kill, listed_descriptors, pid_in, process_stat,
-                   process_state, process_table, running, web_processes)
+                   process_state, process_table, running, web_processes, processes_with_home)
 from .scenario import (APP_ID, GATEWAY, GATEWAY_PORT, HEIGHT, SCREEN, SUPPORT, WIDTH, Failure,
                        Problems, check, main, read, settle, wait_for)
 from .session import Lines, Session, expect_exit, free_port, gateway_port_free, port_open
@@ -53,10 +55,11 @@ __all__ = [
     "active_window", "click", "comes_forward", "find_window", "kova_windows", "start_openbox",
     "start_sway", "start_weston", "start_xvfb", "window_geometry",
     "children", "descriptors", "kill", "listed_descriptors", "pid_in", "process_stat",
-    "process_state", "process_table", "running", "web_processes",
+    "process_state", "process_table", "running", "web_processes", "processes_with_home",
     "APP_ID", "GATEWAY", "GATEWAY_PORT", "HEIGHT", "SCREEN", "SUPPORT", "WIDTH", "Failure",
     "Problems", "check", "main", "read", "settle", "wait_for",
     "Lines", "Session", "expect_exit", "free_port", "gateway_port_free", "port_open",
+    "Probe",
     "Driven", "first_status", "press_primary", "webdriver_request",
     "StartupMessages", "close_window",
 ]
