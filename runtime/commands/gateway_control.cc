@@ -27,7 +27,7 @@ constexpr std::string_view kLockError = "Internal lock error";
 // finishes it rather than leave a gateway deaf to SIGTERM running.
 void end_recorded_child(GatewayState& state, std::optional<Child>& slot, Clock& clock) {
   auto counted = state.endings().count();
-  (void)end_group_and_collect(*slot, clock);
+  (void)end_child_group_and_collect(*slot, clock);
   slot.reset();
 }
 
@@ -45,7 +45,7 @@ LauncherStatus already_online(GatewayState& state, const Environment& env) {
 // again at once.
 std::string end_exited_gateway(GatewayState& state, Child& child, Clock& clock) {
   auto counted = state.endings().count();
-  if (auto status = end_group_and_collect(child, clock)) return status->text();
+  if (auto status = end_child_group_and_collect(child, clock)) return status->text();
   auto status = child.try_wait();
   return status.ok() && status.value() ? status.value()->text() : status.error();
 }

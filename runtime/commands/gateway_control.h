@@ -21,7 +21,7 @@ using GatewaySpawner = std::function<Result<Child>(const Command&, const Environ
 /// Starts `kova gateway run` (installing uv and kova first if needed) unless the gateway already
 /// answers, records the child in `state` and waits up to 45 s on `clock` for it to answer. Endings
 /// under way are waited for first. A child recorded earlier is ended first, with its group
-/// (end_group_and_collect: SIGTERM and SIGCONT, a grace, SIGKILL); then the port is readied
+/// (end_child_group_and_collect: SIGTERM and SIGCONT, a grace, SIGKILL); then the port is readied
 /// (free_gateway_port, with `schedule`: a gateway that answers there, even slowly, is left alone
 /// and named; a stuck Kova gateway is asked to end; anything else refuses the start). On a
 /// deadline the new child stays recorded and running; on an early exit what is left of its group
@@ -34,7 +34,7 @@ Result<LauncherStatus> start_gateway(GatewayState& state,
                                      const PortListenerLookup& port_listeners = port_listener_pids,
                                      const ProbeSchedule& schedule = {});
 
-/// Ends the recorded child and its group with end_group_and_collect, counted among the endings in
+/// Ends the recorded child and its group with end_child_group_and_collect, counted among the endings in
 /// flight; or, with none recorded and a gateway answering, the Kova gateways that hold the port
 /// (end_outside_gateways: SIGTERM, the grace, never SIGKILL), and nothing else. Then pauses
 /// 300 ms and reports, its online flag and its message from one probe. Holds the lock for its

@@ -39,11 +39,11 @@ void GatewayEndings::end_in_background(Child child, Clock& clock) {
   try {
     // Nothing is moved into the job unless its memory was had.
     job = std::make_shared<Job>(std::move(counted), std::move(child));
-    std::thread([job, &clock] { (void)end_group_and_collect(job->child, clock); }).detach();
+    std::thread([job, &clock] { (void)end_child_group_and_collect(job->child, clock); }).detach();
     return;
   } catch (const std::exception&) {
   }
-  (void)end_group_and_collect(job ? job->child : child, clock);
+  (void)end_child_group_and_collect(job ? job->child : child, clock);
 }
 
 void GatewayEndings::wait() {

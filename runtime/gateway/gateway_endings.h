@@ -32,7 +32,7 @@ class GatewayEndings {
 
   /// Counts an ending that runs on the caller's thread, until the value is dropped.
   Counted count() { return Counted(shared_); }
-  /// Ends a gateway taken out of the slot (end_group_and_collect on `clock`) on a thread of its
+  /// Ends a gateway taken out of the slot (end_child_group_and_collect on `clock`) on a thread of its
   /// own, counted until it has finished, so that a status poll never waits for the grace. Should no
   /// thread or no memory be had, it ends here, counted all the same. `clock` must outlive it.
   void end_in_background(Child child, Clock& clock);

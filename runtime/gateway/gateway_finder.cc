@@ -95,7 +95,7 @@ std::vector<PortHolder> kova_gateways_among(std::vector<PortHolder> holders) {
 bool end_outside_gateways(std::vector<PortHolder>& gateways, Clock& clock) {
   if (gateways.empty()) return true;
   OutsideGateways target(gateways);
-  return signal_and_wait_until_gone(target, clock);
+  return end_politely(target, clock);
 }
 
 }  // namespace kova

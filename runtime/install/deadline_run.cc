@@ -40,7 +40,7 @@ Result<std::optional<ExitStatus>> run_with_deadline(Command command, const Envir
     return !has_ended.ok() || has_ended.value();
   });
   if (!ended || poll_error) {
-    (void)end_group_and_wait(child, clock);
+    (void)end_child_group_and_wait(child, clock);
     in_flight.finish();
     (void)child.try_wait();
     if (poll_error) return Error{*poll_error};

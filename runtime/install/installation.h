@@ -40,7 +40,7 @@ inline constexpr std::chrono::minutes kUvToolInstallDeadline{20};
 Command uv_installer_command(const InstallerSource& source, const std::string& download_file);
 
 /// Makes uv available: nothing is run when uv_bin finds it; otherwise the installer runs, in a
-/// process group of its own that is ended (end_group_and_collect) once kUvInstallerDeadline has passed on
+/// process group of its own that is ended (end_child_group_and_collect) once kUvInstallerDeadline has passed on
 /// `clock`, and uv must be found afterwards. Its download goes to a file made in TMPDIR (else /tmp)
 /// and removed whatever happens (this user's older ones there that outlived their launcher go
 /// first); the run is an install in flight (InstallInFlight) while it lasts. Fails with the

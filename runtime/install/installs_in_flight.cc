@@ -19,20 +19,22 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// After SIGKILL a process goes in a moment, unless the kernel holds it; the file is removed once
+// nothing of the run can write it again.
+constexpr milliseconds kExitKillWait{500};
+
 // $1 is the run's process group, $2 its temporary file or empty. Standard input is a pipe whose
 // other end only the launcher holds, and the launcher never writes to it: it dismisses the
 // watcher with SIGKILL once the run is over. So `read` returns only when the launcher has gone,
-// however it ended. The group then gets what the launcher's own exit would have sent it: SIGTERM
-// and SIGCONT, about a second to end, SIGKILL; each only while the group still has a member, so
-// that a group id freed meanwhile is signalled as little as can be. The file goes last, once
-// nothing of the run can write it again.
-constexpr std::string_view kWatcherScript =
-    "read -r line; "
-    "kill -s TERM -- \"-$1\" 2>/dev/null && kill -s CONT -- \"-$1\" 2>/dev/null; "
-    "n=0; "
-    "while [ $n -lt 10 ] && kill -s 0 -- \"-$1\" 2>/dev/null; do sleep 0.1; n=$((n+1)); done; "
-    "kill -s 0 -- \"-$1\" 2>/dev/null && kill -s KILL -- \"-$1\" 2>/dev/null; "
-    "[ -z \"$2\" ] || rm -f -- \"$2\"";
+// however it ended. The group then gets what the launcher's own exit would have sent it, from the
+// same source with the same constants, so the two cannot drift apart: SIGTERM and SIGCONT, the
+// grace, SIGKILL; each only while the group still has a member, so that a group id freed
+// meanwhile is signalled as little as can be. The file goes last, once nothing of the run can
+// write it again.
+std::string watcher_script() {
+  return "read -r line; " + end_group_politely_in_shell(kInstallExitGrace, kExitKillWait) +
+         "; [ -z \"$2\" ] || rm -f -- \"$2\"";
+}
 
 // The run's own thread owns its leader and collects it only after finish(), which waits for the
 // record's lock: until then neither the leader's id nor its group's can pass to another process.
@@ -60,10 +62,6 @@ Registry& registry() {
   return instance;
 }
 
-// After SIGKILL a process goes in a moment, unless the kernel holds it; the file is removed once
-// nothing of the run can write it again.
-constexpr milliseconds kExitKillWait{500};
-
 // The watcher runs /bin/sh rather than the `sh` along PATH, and finds its `sleep` and `rm` in
 // the system's folders: uv's own runs need no PATH, and a PATH that lacks them must not leave a
 // run unwatched, or have the watcher skip the grace and go straight to SIGKILL.
@@ -76,7 +74,7 @@ Result<std::pair<Child, int>> start_watcher(pid_t group, const std::string& temp
   int ends[2];
   if (int rc = make_private_pipe(ends)) return Error{os_error_text(rc)};
   Command watcher{"/bin/sh",
-                  {"-c", std::string(kWatcherScript), "sh", std::to_string(group), temp_file}};
+                  {"-c", watcher_script(), "sh", std::to_string(group), temp_file}};
   watcher.in_descriptor = ends[0];
   watcher.out = watcher.err = Stream::kNull;
   // Apart from the launcher's group, so that a signal to that group (Ctrl-C in its terminal, a
@@ -117,7 +115,7 @@ Result<std::unique_ptr<InstallInFlight>> InstallInFlight::start(const Command& c
   if (!child) return Error{child.error()};
   auto watcher = start_watcher(child->pid(), temp_file, env);
   if (!watcher) {
-    (void)end_group_and_collect(*child, clock, kInstallExitGrace);
+    (void)end_child_group_and_collect(*child, clock, kInstallExitGrace);
     return Error{watcher.error()};
   }
   const unsigned long id = ++runs.last_id;

@@ -2,14 +2,15 @@
 
 #include <signal.h>
 
+#include <cstdio>
+#include <string>
+
 #include "runtime/process/platform.h"
 
 namespace kova {
 namespace {
 
 using std::chrono::milliseconds;
-
-constexpr milliseconds kEndPollInterval{50};
 
 // A group that cannot be listed counts as empty, so that the caller's bound still holds.
 bool group_is_empty(pid_t group) {
@@ -48,7 +49,7 @@ class HeldGroup : public EndingTarget {
 
 }  // namespace
 
-bool signal_and_wait_until_gone(EndingTarget& target, Clock& clock, milliseconds grace,
+bool end_politely(EndingTarget& target, Clock& clock, milliseconds grace,
                                 milliseconds kill_wait) {
   auto gone = [&target] { return target.gone(); };
   target.send(SIGTERM);
@@ -64,9 +65,9 @@ bool signal_and_wait_until_gone(EndingTarget& target, Clock& clock, milliseconds
 // Collected, with its last helper gone a moment later, the id would be free, and a SIGKILL still
 // meant for the group could reach a stranger that made itself a group of that id. So the zombie
 // leader stands guard until the group is empty, and only then does its owner collect it.
-bool end_group_and_wait(Child& child, Clock& clock, milliseconds grace, milliseconds kill_wait) {
+bool end_child_group_and_wait(Child& child, Clock& clock, milliseconds grace, milliseconds kill_wait) {
   OwnChild target(child);
-  (void)signal_and_wait_until_gone(target, clock, grace, kill_wait);
+  (void)end_politely(target, clock, grace, kill_wait);
   auto ended = child.has_ended();
   if (!ended.ok() || !ended.value()) return false;
   // A helper stuck in the kernel past the kill wait, or one the group could not be listed for.
@@ -74,8 +75,8 @@ bool end_group_and_wait(Child& child, Clock& clock, milliseconds grace, millisec
   return true;
 }
 
-std::optional<ExitStatus> end_group_and_collect(Child& child, Clock& clock, milliseconds grace) {
-  if (!end_group_and_wait(child, clock, grace)) return std::nullopt;
+std::optional<ExitStatus> end_child_group_and_collect(Child& child, Clock& clock, milliseconds grace) {
+  if (!end_child_group_and_wait(child, clock, grace)) return std::nullopt;
   auto status = child.try_wait();
   if (!status.ok() || !status.value()) return std::nullopt;
   return *status.value();
@@ -84,7 +85,21 @@ std::optional<ExitStatus> end_group_and_collect(Child& child, Clock& clock, mill
 bool end_held_group_and_wait(HeldProcess& leader, Clock& clock, milliseconds grace,
                              milliseconds kill_wait) {
   HeldGroup target(leader);
-  return signal_and_wait_until_gone(target, clock, grace, kill_wait);
+  return end_politely(target, clock, grace, kill_wait);
+}
+
+std::string end_group_politely_in_shell(milliseconds grace, milliseconds kill_wait) {
+  const std::string alive = "kill -s 0 -- \"-$1\" 2>/dev/null";
+  char pause[16];
+  std::snprintf(pause, sizeof pause, "%.3f", static_cast<double>(kEndPollInterval.count()) / 1000);
+  // Asked once more at the limit, as poll_until does.
+  auto wait_up_to = [&](milliseconds limit) {
+    return "n=0; while [ $n -lt " + std::to_string(limit / kEndPollInterval) + " ] && " + alive +
+           "; do sleep " + pause + "; n=$((n+1)); done; ";
+  };
+  return "kill -s TERM -- \"-$1\" 2>/dev/null && kill -s CONT -- \"-$1\" 2>/dev/null; " +
+         wait_up_to(grace) + alive + " && kill -s KILL -- \"-$1\" 2>/dev/null; " +
+         wait_up_to(kill_wait) + ":";
 }
 
 }  // namespace kova

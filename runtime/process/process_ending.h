@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "runtime/base/clock.h"
 #include "runtime/process/exit_status.h"
@@ -30,24 +31,27 @@ class EndingTarget {
   virtual bool ours() const = 0;
 };
 
+/// How often an ending asks whether its target has gone.
+inline constexpr std::chrono::milliseconds kEndPollInterval{50};
+
 /// The one polite ending: SIGTERM and SIGCONT (so that a stopped process gets to act on the
 /// SIGTERM), then up to `grace` on `clock` for the target to go. Only a target that is ours gets
 /// SIGKILL after the grace, and up to `kill_wait` more. Signals and waits, never collects.
 /// Returns whether the target has gone.
-bool signal_and_wait_until_gone(EndingTarget& target, Clock& clock,
+bool end_politely(EndingTarget& target, Clock& clock,
                                 std::chrono::milliseconds grace = kStopGrace,
                                 std::chrono::milliseconds kill_wait = kKillWait);
 
 /// The polite ending for a child of ours and everything in its group, then SIGKILL to whatever the
 /// group still holds. Returns whether the child itself has ended; its status stays for its owner
 /// to collect.
-bool end_group_and_wait(Child& child, Clock& clock, std::chrono::milliseconds grace = kStopGrace,
+bool end_child_group_and_wait(Child& child, Clock& clock, std::chrono::milliseconds grace = kStopGrace,
                         std::chrono::milliseconds kill_wait = kKillWait);
 
-/// end_group_and_wait, then collects the child. Returns its status once collected; nothing when
+/// end_child_group_and_wait, then collects the child. Returns its status once collected; nothing when
 /// it still has not ended (or cannot be polled): the caller then releases the handle. Never waits
 /// without a bound.
-std::optional<ExitStatus> end_group_and_collect(Child& child, Clock& clock,
+std::optional<ExitStatus> end_child_group_and_collect(Child& child, Clock& clock,
                                                 std::chrono::milliseconds grace = kStopGrace);
 
 /// The polite ending for a group of ours whose leader another thread owns and collects, so that
@@ -56,5 +60,11 @@ std::optional<ExitStatus> end_group_and_collect(Child& child, Clock& clock,
 /// Returns whether the group has gone.
 bool end_held_group_and_wait(HeldProcess& leader, Clock& clock, std::chrono::milliseconds grace,
                              std::chrono::milliseconds kill_wait);
+
+/// The polite ending for a group of ours as a POSIX shell fragment, for a watcher that carries it
+/// out once the launcher is no longer there to (`$1` names the group): end_politely's sequence
+/// and poll, each signal sent only while the group still has a member. Needs `sleep` on PATH.
+std::string end_group_politely_in_shell(std::chrono::milliseconds grace,
+                                        std::chrono::milliseconds kill_wait);
 
 }  // namespace kova

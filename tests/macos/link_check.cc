@@ -119,8 +119,8 @@ void runtime_calls() {
     use(moved.has_ended());
     use(moved.signal(15));
     use(moved.kill());
-    use(end_group_and_wait(moved, clock));
-    use(end_group_and_collect(moved, clock).has_value());
+    use(end_child_group_and_wait(moved, clock));
+    use(end_child_group_and_collect(moved, clock).has_value());
     use(moved.wait());
   }
   posix_spawn_file_actions_t actions;

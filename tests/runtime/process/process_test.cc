@@ -186,7 +186,7 @@ TEST_F(Processes, KillWaitAndPollLifecycle) {
   EXPECT_EQ(again.value()->text(), "signal: 9 (SIGKILL)") << "the status is kept";
 }
 
-// end_group_and_collect gives SIGTERM its grace, falls back on SIGKILL, and never waits without a bound. A
+// end_child_group_and_collect gives SIGTERM its grace, falls back on SIGKILL, and never waits without a bound. A
 // process that is not our child (ECHILD) counts as gone: it is signalled once, never waited for.
 TEST_F(Processes, EndChildOutcomes) {
   using std::chrono::milliseconds;
@@ -224,7 +224,7 @@ TEST_F(Processes, EndChildOutcomes) {
     pid_t pid = child->pid();
     testing::PacedClock clock;
     const auto start = clock.now();
-    auto status = end_group_and_collect(*child, clock);
+    auto status = end_child_group_and_collect(*child, clock);
     auto took = clock.now() - start;
     if (c.status) {
       ASSERT_TRUE(status.has_value());
@@ -262,7 +262,7 @@ TEST_F(Processes, AHandleOfNoProcessTouchesNone) {
     ASSERT_TRUE(gone.ok());
     EXPECT_TRUE(gone.value());
     testing::FakeClock clock;
-    EXPECT_FALSE(end_group_and_collect(*handle, clock).has_value());
+    EXPECT_FALSE(end_child_group_and_collect(*handle, clock).has_value());
     EXPECT_TRUE(clock.sleeps.empty());
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
