@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/bridge.h"
-#include "app/host_action.h"
 
 namespace {
 
@@ -74,43 +73,31 @@ void close_page_channel(ShellState&, WKUserContentController* content) {
                                 contentWorld:[WKContentWorld pageWorld]];
 }
 
-void page_started(ShellState& shell) { shell.page_loaded = false; }
+namespace {
 
-void page_finished(ShellState& shell) {
-  shell.page_loaded = true;
-  for (const std::string& text : shell.pending_notices) run_script(shell.view, notice_script(text));
-  shell.pending_notices.clear();
-  if (!shell.pending_action_end.empty()) run_script(shell.view, shell.pending_action_end);
-  shell.pending_action_end.clear();
-  // A page loaded in the middle of the action comes back busy.
-  if (!shell.running_action.empty()) run_script(shell.view, shell.running_action);
+// Runs a script in the page while the window shows one.
+PageMessages::RunScript in_page(ShellState& shell) {
+  return [&shell](const std::string& script) { run_script(shell.view, script); };
 }
 
-void page_process_ended(ShellState& shell) { shell.page_loaded = false; }
+}  // namespace
+
+void page_started(ShellState& shell) { shell.page_messages.page_unloaded(); }
+
+void page_finished(ShellState& shell) { shell.page_messages.page_loaded(in_page(shell)); }
+
+void page_process_ended(ShellState& shell) { shell.page_messages.page_unloaded(); }
 
 void send_notice(ShellState& shell, std::string text) {
-  if (!shell.window || !shell.view) return;
-  if (shell.page_loaded) {
-    run_script(shell.view, notice_script(text));
-  } else {
-    shell.pending_notices.push_back(std::move(text));
-  }
+  shell.page_messages.notify(text, shell.window && shell.view, in_page(shell));
 }
 
 void show_action(ShellState& shell, std::string progress) {
-  shell.running_action = action_running_script(progress);
-  if (shell.window && shell.view && shell.page_loaded) run_script(shell.view, shell.running_action);
+  shell.page_messages.show_action(progress, shell.window && shell.view, in_page(shell));
 }
 
 void end_action(ShellState& shell, std::string sentence, std::string status_json) {
-  shell.running_action.clear();
-  if (!shell.window || !shell.view) return;
-  std::string script = action_ended_script(sentence, status_json);
-  if (shell.page_loaded) {
-    run_script(shell.view, script);
-  } else {
-    shell.pending_action_end = std::move(script);
-  }
+  shell.page_messages.end_action(sentence, status_json, shell.window && shell.view, in_page(shell));
 }
 
 }  // namespace kova::cocoa

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/page_messages.h"
 #include "app/shell.h"
 
 @class KovaApplicationDelegate, KovaPageChannel, KovaPageSchemeHandler, KovaWebViewDelegate,
@@ -21,10 +22,8 @@ namespace kova::cocoa {
 /// - `window` (window.mm) is set when the window opens and cleared when it closes: a task posted
 ///   earlier may still run after it, and finds no window.
 /// - `view` (web_view.mm) belongs to the window: cleared with it, and when the page is given up.
-/// - `page_loaded` holds from a finished navigation of the page until the next one starts, its
-///   web process ends, or the view goes.
-/// - A notice waits in `pending_notices` while the view exists but its page has not (re)loaded;
-///   without a view there is nobody to tell, and it is dropped.
+/// - `page_messages` counts the page loaded from a finished navigation until the next one starts,
+///   its web process ends, or the view goes; what it holds meanwhile is dropped when the view goes.
 struct ShellState {
   /// The launcher's options, from the start of run() to the end of the process.
   const ShellOptions* options = nullptr;
@@ -38,21 +37,13 @@ struct ShellState {
   KovaWebViewDelegate* view_delegate = nil;              // web_view.mm
   KovaPageSchemeHandler* scheme_handler = nil;           // web_view.mm
   KovaPageChannel* channel = nil;                        // web_view.mm
-  bool page_loaded = false;
-  /// Oldest first.
-  std::vector<std::string> pending_notices;
-  /// The script showing the launcher's own action at its current step, from show_action until
-  /// end_action: run again at every load of the page while the action runs.
-  std::string running_action;
-  /// The script ending that action, held like a notice while the page loads.
-  std::string pending_action_end;
+  /// Notices and the launcher's own action, held while the page loads.
+  PageMessages page_messages;
 };
 
 /// The view is gone (the window closed, or the page was given up): nothing may reach it again.
 inline void forget_view(ShellState& shell) {
-  shell.page_loaded = false;
-  shell.pending_notices.clear();
-  shell.pending_action_end.clear();
+  shell.page_messages.forget();
 }
 
 }  // namespace kova::cocoa

@@ -5,7 +5,6 @@
 
 #include "app/access_policy.h"
 #include "app/bridge.h"
-#include "app/host_action.h"
 
 namespace kova::gtk {
 namespace {
@@ -38,20 +37,19 @@ void run_script(WebKitWebView* view, const std::string& script) {
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* shell = static_cast<ShellState*>(data);
-  if (event == WEBKIT_LOAD_STARTED) shell->page_loaded = false;
+  if (event == WEBKIT_LOAD_STARTED) shell->page_messages.page_unloaded();
   if (event != WEBKIT_LOAD_FINISHED) return;
-  shell->page_loaded = true;
-  for (const std::string& text : shell->pending_notices) run_script(view, notice_script(text));
-  shell->pending_notices.clear();
-  if (!shell->pending_action_end.empty()) run_script(view, shell->pending_action_end);
-  shell->pending_action_end.clear();
-  // A page loaded in the middle of the action comes back busy.
-  if (!shell->running_action.empty()) run_script(view, shell->running_action);
+  shell->page_messages.page_loaded([view](const std::string& script) { run_script(view, script); });
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   // Notices from now on wait for the page that replaces the dead one.
-  static_cast<ShellState*>(data)->page_loaded = false;
+  static_cast<ShellState*>(data)->page_messages.page_unloaded();
+}
+
+// Runs a script in the page while the window shows one.
+PageMessages::RunScript in_page(ShellState& shell) {
+  return [&shell](const std::string& script) { run_script(shell.view, script); };
 }
 
 }  // namespace
@@ -78,28 +76,15 @@ void watch_page(ShellState& shell, WebKitWebView* view) {
 }
 
 void send_notice(ShellState& shell, std::string text) {
-  if (!shell.window || !shell.view) return;
-  if (shell.page_loaded) {
-    run_script(shell.view, notice_script(text));
-  } else {
-    shell.pending_notices.push_back(std::move(text));
-  }
+  shell.page_messages.notify(text, shell.window && shell.view, in_page(shell));
 }
 
 void show_action(ShellState& shell, std::string progress) {
-  shell.running_action = action_running_script(progress);
-  if (shell.window && shell.view && shell.page_loaded) run_script(shell.view, shell.running_action);
+  shell.page_messages.show_action(progress, shell.window && shell.view, in_page(shell));
 }
 
 void end_action(ShellState& shell, std::string sentence, std::string status_json) {
-  shell.running_action.clear();
-  if (!shell.window || !shell.view) return;
-  std::string script = action_ended_script(sentence, status_json);
-  if (shell.page_loaded) {
-    run_script(shell.view, script);
-  } else {
-    shell.pending_action_end = std::move(script);
-  }
+  shell.page_messages.end_action(sentence, status_json, shell.window && shell.view, in_page(shell));
 }
 
 }  // namespace kova::gtk

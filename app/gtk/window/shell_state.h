@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/gtk/window/webkit_gates.h"
+#include "app/page_messages.h"
 #include "app/shell.h"
 
 namespace kova::gtk {
@@ -17,11 +18,8 @@ namespace kova::gtk {
 /// - `window` is set when the window opens and cleared when it is destroyed, in the same pass
 ///   as the close: a task posted earlier may still run after it, and finds no window.
 /// - `view` belongs to the window: cleared with it, and when the page is given up.
-/// - `page_loaded` holds from a finished load of the page until the next load starts, its web
-///   process ends, or the view goes.
-/// - A notice waits in `pending_notices` while the view exists but its page has not (re)loaded;
-///   without a view there is nobody to tell, and it is dropped, as are those still waiting when
-///   the view goes.
+/// - `page_messages` counts the page loaded from a finished load until the next load starts, its
+///   web process ends, or the view goes; what it holds meanwhile is dropped when the view goes.
 struct ShellState {
   /// The launcher's options, from the start of run() to the end of the process.
   const ShellOptions* options = nullptr;
@@ -31,14 +29,8 @@ struct ShellState {
   GList* icons = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  bool page_loaded = false;
-  /// Oldest first.
-  std::vector<std::string> pending_notices;
-  /// The script showing the launcher's own action at its current step, from show_action until
-  /// end_action: run again at every load of the page while the action runs.
-  std::string running_action;
-  /// The script ending that action, held like a notice while the page loads.
-  std::string pending_action_end;
+  /// Notices and the launcher's own action, held while the page loads.
+  PageMessages page_messages;
   /// The activation token that came with the latest request from another start (empty when
   /// it brought none), kept for the answer to that request.
   std::string request_token;
@@ -50,9 +42,7 @@ struct ShellState {
 /// The view is gone (the window closed, or the page was given up): nothing may reach it again.
 inline void forget_view(ShellState& shell) {
   shell.view = nullptr;
-  shell.page_loaded = false;
-  shell.pending_notices.clear();
-  shell.pending_action_end.clear();
+  shell.page_messages.forget();
 }
 
 }  // namespace kova::gtk
