@@ -1,17 +1,18 @@
-// The floor of this stack: a bare WebKitGTK window with WebKit's default settings and no launcher
-// logic, measured side by side with the launcher by measure.py.
+// The floor of this stack: a bare WebKitGTK window, no launcher logic, measured side by side with
+// the launcher by measure.py.
 //
 // By default it loads the launcher's own page: the same embedded files under the same scheme,
 // with the same content policy, so both sides pay for the same page and the difference is what
 // the launcher adds. A stand-in bridge gives the page its window.kova.invoke; the host answers a
 // status request with one health GET, the same observable event the launcher's first status
-// report produces, and a record the page renders.
+// report produces, and a record the page renders. It keeps WebKit's default context and settings
+// but one, the painting (below).
 //
 //   webkit_floor [--sandbox] [--trivial]
 //
 // --sandbox turns WebKit's web-process sandbox on, as the launcher has it. --trivial loads a
-// blank page whose one inline script asks for the status on load instead: what the page itself
-// costs shows as the difference between the two floors.
+// blank page whose one inline script asks for the status on load instead, with every setting at
+// WebKit's default: the floor of the earlier figures.
 #include <curl/curl.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -148,12 +149,16 @@ int main(int argc, char** argv) {
   g_signal_connect(content, "script-message-with-reply-received::floor", G_CALLBACK(on_message),
                    nullptr);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
-  // WebKit's one departure from its defaults here: it paints as the launcher does, without
-  // composited layers. With them, the page's blurred glows go through the software GL of a
-  // display without a GPU, and the floor's page took seconds more to start and to show than the
-  // launcher's, which would charge the floor for what is a choice of the launcher's.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The launcher's page is painted as the launcher paints it, without composited layers: with
+  // them, its blurred glows go through the software GL of a display without a GPU, and the floor
+  // took seconds longer to start and to show than the launcher, a cost of WebKit's default that
+  // the launcher turns off, not of the page. The trivial page stays at WebKit's defaults, the
+  // floor of the earlier figures.
+  if (!trivial) {
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   if (trivial) {
