@@ -1,8 +1,8 @@
 // Watches the X server for the first frame of the launcher's page in a window, from outside: the
 // program under test is left as it is. Started before that program, it says "ready" once it
 // listens; then it waits for a top-level window to be mapped, reads the window's pixels over and
-// over, and prints the CLOCK_MONOTONIC time (ns) of the first read that showed the page's logo
-// and its status pill, or nothing if they did not show within the time given.
+// over (the band of it that holds the logo and the status pill), and prints the CLOCK_MONOTONIC
+// time (ns) of the first read that showed the page's logo and its status pill, or nothing if they did not show within the time given.
 //
 //   first_paint [--timeout-ms N] [--poll-ms N] [--save DIR]
 //
@@ -67,8 +67,8 @@ bool read_frame(Display* display, Window window, kova::bench::Frame& frame) {
   Window child = 0;
   const Window root = DefaultRootWindow(display);
   XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child);
-  XImage* image = XGetImage(display, root, left, top, attributes.width, attributes.height,
-                            AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, root, left + kova::bench::kBandLeft, top,
+                            kova::bench::kBandWidth, attributes.height, AllPlanes, ZPixmap);
   if (!image) return false;
   frame.width = image->width;
   frame.height = image->height;

@@ -5,12 +5,10 @@
 namespace kova::bench {
 namespace {
 
-// The logo and the pill are centred; these columns cross both whatever the pill says.
-constexpr int kLogoLeft = (kPageWidth - 132) / 2;
-constexpr int kLogoRight = kLogoLeft + 132;
-constexpr int kMiddleLeft = kPageWidth / 2 - 20;
-constexpr int kMiddleRight = kPageWidth / 2 + 20;
-// The drawn logo has about 1270 pixels of its lime outline and eyes in those columns; a glow of
+// The middle of the band, which the pill's border crosses whatever the pill says.
+constexpr int kMiddleLeft = kBandWidth / 2 - 20;
+constexpr int kMiddleRight = kBandWidth / 2 + 20;
+// The drawn logo has about 1270 pixels of its lime outline and eyes in the band; a glow of
 // the page's background never comes near that bright.
 constexpr int kLogoPixels = 1000;
 
@@ -25,7 +23,7 @@ int logo_bottom(const Frame& frame) {
   int count = 0;
   int bottom = -1;
   for (int y = 0; y < frame.height; ++y) {
-    for (int x = kLogoLeft; x < kLogoRight; ++x) {
+    for (int x = 0; x < frame.width; ++x) {
       if (is_lime(at(frame, x, y))) {
         ++count;
         bottom = y;
@@ -63,7 +61,7 @@ bool is_border(const Frame& frame, int y) {
 }  // namespace
 
 bool shows_logo_and_pill(const Frame& frame) {
-  if (frame.width < kPageWidth || frame.height < kPageHeight) return false;
+  if (frame.width < kBandWidth || frame.height < kPageHeight) return false;
   int below = logo_bottom(frame);
   if (below < 0) return false;
   // The pill: its top and bottom borders, 20 to 40 rows apart, the first such pair under the logo.
