@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures the launcher against the bare WebKit floor, side by side in one run. The floor loads
 the launcher's own page, as WebKit leaves it and with the web-process sandbox on, as the launcher
-runs; a third floor loads a trivial page, sandboxed, to show what the page itself costs.
+runs; the trivial floor of earlier figures (a blank page, sandboxed, WebKit's defaults) runs
+beside them, to show what the page itself costs.
 
 Run under a display (xvfb-run -a works):
     xvfb-run -a python3 bench/measure.py --build build/bench [--runs 31] [--idle-seconds 60]
@@ -324,7 +325,7 @@ def main():
                        ("paint_ms", "first paint, paired")):
         paired = [ours[key] / boxed[key]
                   for ours, boxed in zip(results["launcher"], results["sandboxed"])]
-        print(f"{label:<28}{'':>40}{statistics.median(paired):>11.3f}"
+        print(f"{label:<28}{'':>49}{statistics.median(paired):>11.3f}"
               f"   (rounds {min(paired):.3f} to {max(paired):.3f})")
     print(f"{'':<28}{'launcher':>10}{'bare app':>10}{'ratio':>9}")
     for label, times in (("later start (ms, median)", later), ("--version (ms, median)", version)):
