@@ -1,8 +1,8 @@
 // Watches the X server for the first frame of the launcher's page in a window, from outside: the
 // program under test is left as it is. Started before that program, it says "ready" once it
-// listens; then it waits for a top-level window to be mapped, reads the window's pixels over and
-// over (the band of it that holds the logo and the status pill), and prints the CLOCK_MONOTONIC
-// time (ns) of the first read that showed the page's logo and its status pill, or nothing if they did not show within the time given.
+// listens; then it waits for a top-level window to be mapped, reads the band of the window that
+// holds the logo and the status pill over and over, and prints the CLOCK_MONOTONIC time (ns) of
+// the first read that showed both, or nothing (and fails) if they did not show in time.
 //
 //   first_paint [--timeout-ms N] [--poll-ms N] [--save DIR]
 //

@@ -310,7 +310,8 @@ def main():
     # floor with the same page. The trivial page's floor shows what the page costs a floor.
     print(f"{'figure':<28}{'launcher':>10}{'floor':>10}{'sandboxed':>10}{'trivial':>10}"
           f"{'/floor':>9}{'/sandboxed':>11}{'/trivial':>9}")
-    for key, label in (("start_ms", "start (ms, median)"), ("paint_ms", "first paint (ms, median)"),
+    for key, label in (("start_ms", "start (ms, median)"),
+                       ("paint_ms", "first paint (ms, median)"),
                        ("pss_mib", "memory PSS (MiB, median)"),
                        ("idle_cpu_pct", f"idle CPU over {options.idle_seconds} s (%)")):
         if not any(key in r for r in results["launcher"]):
