@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Measures the launcher against the bare WebKit floor, side by side in one run. The floor runs
-twice: as WebKit leaves it, and with the web-process sandbox on, as the launcher runs.
+"""Measures the launcher against the bare WebKit floor, side by side in one run. The floor loads
+the launcher's own page, as WebKit leaves it and with the web-process sandbox on, as the launcher
+runs; the trivial floor of earlier figures (a blank page, sandboxed, WebKit's defaults) runs
+beside them, to show what the page itself costs.
 
 Run under a display (xvfb-run -a works):
     xvfb-run -a python3 bench/measure.py --build build/bench [--runs 31] [--idle-seconds 60]
@@ -10,6 +12,8 @@ All of it on one private session bus, as on a desktop (no services are started o
 start   exec until the first health request reaches the fake gateway (the launcher's first
         status report; the floor's one bridge call), observed from outside the process; also
         the median of each round's ratio to the sandboxed floor
+paint   exec until the window shows the page's first frame with its logo and status pill, read
+        from the X server's copy of the window by first_paint (not for the trivial page)
 memory  PSS of the process and all its descendants (WebKit's web and network processes) once settled
 idle    CPU of the whole process tree over --idle-seconds of normal polling, gateway up
 second  a later start in the same session, exec to exit, handed to the running first over a
@@ -102,10 +106,31 @@ class Gateway:
         self.proc.wait()
 
 
-def one_run(program, args, fake, env, settle, idle_seconds):
+class PaintWatch:
+    """first_paint, listening on the display before the program under test is started."""
+
+    def __init__(self, helper, env):
+        self.proc = subprocess.Popen([helper, "--timeout-ms", "20000"], env=env,
+                                     stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            sys.exit(f"{helper} did not start (is there a display?)")
+
+    def painted_ns(self, timeout):
+        """When the page's first frame showed; None if it did not show by then."""
+        try:
+            out, _ = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return None
+        return int(out) if self.proc.returncode == 0 and out.strip() else None
+
+
+def one_run(program, args, fake, env, settle, idle_seconds, paint_helper=None):
     with tempfile.TemporaryDirectory() as folder:
         gateway = Gateway(fake, folder)
         try:
+            watch = PaintWatch(paint_helper, env) if paint_helper else None
             start = time.monotonic_ns()
             proc = subprocess.Popen([program, *args], env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
@@ -117,6 +142,12 @@ def one_run(program, args, fake, env, settle, idle_seconds):
             tree = descendants(proc.pid)
             result = {"start_ms": (first - start) / 1e6, "pss_mib": pss_kib(tree) / 1024,
                       "processes": len(tree)}
+            if watch:
+                # By now the page has long been drawn; a watch still waiting has missed it.
+                painted = watch.painted_ns(1)
+                if painted is None:
+                    sys.exit(f"{program}: the page's logo and status pill never showed")
+                result["paint_ms"] = (painted - start) / 1e6
             if idle_seconds:
                 before = cpu_ticks(descendants(proc.pid))
                 time.sleep(idle_seconds)
@@ -235,6 +266,7 @@ def main():
     options = parser.parse_args()
     launcher = os.path.join(options.build, "app", "dizi-zizeruva")
     floor = os.path.join(options.build, "bench", "webkit_floor")
+    paint_helper = os.path.join(options.build, "bench", "first_paint")
     bare = os.path.join(options.build, "bench", "bare_application")
     fake = os.path.join(options.build, "tests", "fake_gateway")
 
@@ -248,8 +280,10 @@ def main():
     bus, address = start_bus(home)
     env["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    programs = {"launcher": (launcher, []), "floor": (floor, []),
-                "sandboxed": (floor, ["--sandbox"])}
+    # Name: program, its arguments, whether it shows the launcher's page.
+    programs = {"launcher": (launcher, [], True), "floor": (floor, [], True),
+                "sandboxed": (floor, ["--sandbox"], True),
+                "trivial": (floor, ["--sandbox", "--trivial"], False)}
     results = {name: [] for name in programs}
     names = list(programs)
     for run in range(options.runs):
@@ -257,8 +291,9 @@ def main():
         # Each program takes each place in the round in turn: none always starts first, on the
         # first round's cold caches, or right after the same neighbour.
         for name in names[run % len(names):] + names[:run % len(names)]:
-            program, args = programs[name]
-            results[name].append(one_run(program, args, fake, env, options.settle, idle))
+            program, args, page = programs[name]
+            results[name].append(one_run(program, args, fake, env, options.settle, idle,
+                                         paint_helper if page else None))
     bus.kill()
     bus.wait()
     del env["DBUS_SESSION_BUS_ADDRESS"]
@@ -268,26 +303,31 @@ def main():
 
     def median(name, key):
         values = [r[key] for r in results[name] if key in r]
-        return statistics.median(values)
+        return statistics.median(values) if values else float("nan")
 
-    # The launcher keeps the sandbox on, which costs start-up time; its start is judged against
-    # the sandboxed floor, its memory against WebKit's default one.
-    print(f"{'figure':<28}{'launcher':>10}{'floor':>10}{'sandboxed':>10}"
-          f"{'/floor':>9}{'/sandboxed':>11}")
-    for key, label in (("start_ms", "start (ms, median)"), ("pss_mib", "memory PSS (MiB, median)"),
+    # The launcher keeps the sandbox on, which costs start-up time; its start and first paint are
+    # judged against the sandboxed floor with the same page, its memory against WebKit's default
+    # floor with the same page. The trivial page's floor shows what the page costs a floor.
+    print(f"{'figure':<28}{'launcher':>10}{'floor':>10}{'sandboxed':>10}{'trivial':>10}"
+          f"{'/floor':>9}{'/sandboxed':>11}{'/trivial':>9}")
+    for key, label in (("start_ms", "start (ms, median)"),
+                       ("paint_ms", "first paint (ms, median)"),
+                       ("pss_mib", "memory PSS (MiB, median)"),
                        ("idle_cpu_pct", f"idle CPU over {options.idle_seconds} s (%)")):
         if not any(key in r for r in results["launcher"]):
             continue
-        ours, base, boxed = (median(name, key) for name in programs)
+        ours, base, boxed, trivial = (median(name, key) for name in programs)
         ratio = lambda other: ours / other if other else float("nan")
-        print(f"{label:<28}{ours:>10.2f}{base:>10.2f}{boxed:>10.2f}"
-              f"{ratio(base):>9.3f}{ratio(boxed):>11.3f}")
-    # Each round runs the three programs back to back, so a round's ratio shares its moment's load;
-    # the median of those ratios drifts less with the machine than the ratio of the medians.
-    paired = [ours["start_ms"] / boxed["start_ms"]
-              for ours, boxed in zip(results["launcher"], results["sandboxed"])]
-    print(f"{'start, paired by round':<28}{'':>40}{statistics.median(paired):>11.3f}"
-          f"   (rounds {min(paired):.3f} to {max(paired):.3f})")
+        print(f"{label:<28}{ours:>10.2f}{base:>10.2f}{boxed:>10.2f}{trivial:>10.2f}"
+              f"{ratio(base):>9.3f}{ratio(boxed):>11.3f}{ratio(trivial):>9.3f}")
+    # Each round runs the programs back to back, so a round's ratio shares its moment's load; the
+    # median of those ratios drifts less with the machine than the ratio of the medians.
+    for key, label in (("start_ms", "start, paired by round"),
+                       ("paint_ms", "first paint, paired")):
+        paired = [ours[key] / boxed[key]
+                  for ours, boxed in zip(results["launcher"], results["sandboxed"])]
+        print(f"{label:<28}{'':>49}{statistics.median(paired):>11.3f}"
+              f"   (rounds {min(paired):.3f} to {max(paired):.3f})")
     print(f"{'':<28}{'launcher':>10}{'bare app':>10}{'ratio':>9}")
     for label, times in (("later start (ms, median)", later), ("--version (ms, median)", version)):
         ours, base = statistics.median(times["launcher"]), statistics.median(times["bare"])
