@@ -22,7 +22,7 @@
 
 #include "app/access_policy.h"
 #include "app/assets.h"
-#include "runtime/status.h"
+#include "runtime/gateway/status.h"
 
 namespace {
 
