@@ -106,26 +106,16 @@ Result<Child> spawn_with_pid(const Command& command, const Environment& env, pid
   return Error{"the process id was taken by others every time"};
 }
 
-bool ran_where_process_ids_can_be_chosen() {
+bool ran_in_a_pid_namespace_of_its_own() {
   constexpr char kInside[] = "KOVA_TEST_IN_PID_NAMESPACE";
   if (std::getenv(kInside)) return false;
-  {
-    // The file is writable by all; the kernel asks for the privilege only at the write, so the
-    // value found there is written back to see.
-    std::fstream last("/proc/sys/kernel/ns_last_pid");
-    std::string value;
-    last >> value;
-    last.seekp(0);
-    last << value;
-    last.flush();
-    if (last) return false;
-  }
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   LayeredEnvironment env(system_environment());
   env.put(kInside, "1");
   // Root of a user namespace of its own, the test may write ns_last_pid of the PID namespace it
-  // makes, once /proc shows that one.
+  // makes, once /proc shows that one; and there no other process on the machine takes the id
+  // it chose first.
   auto child = spawn({"unshare",
                       {"--user", "--map-root-user", "--pid", "--fork", "--mount-proc", self,
                        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}},

@@ -309,7 +309,7 @@ TEST(KovaGateway, KnownByItsArguments) {
 // the kernel has none, by its start time checked first. Once it has gone and its id is another
 // process's, that other process gets nothing.
 TEST_F(Processes, AHeldProcessIsNeverMistakenForTheNextOneWithItsId) {
-  if (testing::ran_where_process_ids_can_be_chosen()) return;
+  if (testing::ran_in_a_pid_namespace_of_its_own()) return;
   testing::write_file(dir / "home/.keep", "");
   for (HoldBy by : {HoldBy::kBestAvailable, HoldBy::kStartTime}) {
     SCOPED_TRACE(by == HoldBy::kStartTime ? "by start time" : "by descriptor");
