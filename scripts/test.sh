@@ -17,10 +17,11 @@ report() {
 trap report EXIT
 # stage NAME COMMAND...: runs the command, noting its time under NAME.
 stage() {
-  local name=$1 began=$SECONDS
+  local name=$1 began=$SECONDS status=0
   shift
-  "$@"
+  "$@" || status=$?
   stages+=("$name: $((SECONDS - began)) s")
+  return "$status"
 }
 
 stage setup scripts/setup.sh test
