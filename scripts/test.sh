@@ -56,19 +56,35 @@ stage "page tests" npm test
 stage cocoa tests/cocoa/run.sh build/dev
 
 # The C++ tests again, under AddressSanitizer + UndefinedBehaviorSanitizer and then under
-# ThreadSanitizer. Only the test programs are built, not the launchers; the window tests stay
-# out (label "window"): GTK and WebKit are not instrumented.
-for preset in asan tsan; do
-  stage "$preset build" sh -c "cmake --preset $preset && cmake --build --preset $preset -j$jobs --target kova_cxx_tests"
-  stage "$preset tests" ctest --preset "$preset" -j"$jobs" -L '^(unit|port)$'
-done
+# ThreadSanitizer; and the real window once more, with the launchers built under ASan+UBSan.
+# Only the test programs and the launchers are built. The window tests under ASan mostly wait on
+# one window at a time, so the ThreadSanitizer build and its tests run beside them, the tests in
+# a network namespace of their own, where the gateway's port is theirs alone. GTK and WebKit are
+# not instrumented: their tests stay out of the sanitizers' C++ runs (label "window"), what they
+# leave allocated at exit is not ours to report, and the thread-refusing test library is
+# preloaded ahead of the sanitizer's runtime.
+stage "asan build" sh -c "cmake --preset asan && cmake --build --preset asan -j$jobs --target kova_cxx_tests kova_launcher kova_test_launcher kova_no_threads"
+stage "asan tests" ctest --preset asan -j"$jobs" -L '^(unit|port)$'
 
-# The real window once more, with the launchers built under ASan+UBSan. GTK and WebKit are not
-# instrumented: what they leave allocated at exit is not ours to report, and the thread-refusing
-# test library is preloaded ahead of the sanitizer's runtime.
-stage "asan window build" cmake --build --preset asan -j"$jobs" --target kova_launcher kova_test_launcher kova_no_threads
+tsan_log=build/tsan-stage.log
+mkdir -p build
+tsan_began=$SECONDS
+(
+  cmake --preset tsan &&
+    cmake --build --preset tsan -j"$jobs" --target kova_cxx_tests &&
+    unshare --net --map-root-user sh -c \
+      "ip link set lo up && ctest --preset tsan -j$jobs -L '^(unit|port)\$'"
+) >"$tsan_log" 2>&1 &
+tsan=$!
+asan_window_status=0
 stage "asan window tests" env ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
-  ctest --preset asan -j"$jobs" -L '^window$'
+  ctest --preset asan -j"$jobs" -L '^window$' || asan_window_status=$?
+tsan_status=0
+wait "$tsan" || tsan_status=$?
+stages+=("tsan build and tests (beside the asan window tests): $((SECONDS - tsan_began)) s")
+cat "$tsan_log"
+[ "$asan_window_status" -eq 0 ] || { echo "the window tests under ASan failed" >&2; exit "$asan_window_status"; }
+[ "$tsan_status" -eq 0 ] || { echo "the ThreadSanitizer tests failed" >&2; exit "$tsan_status"; }
 
 # The bridge and the dispatcher under libFuzzer for a bounded time (KOVA_FUZZ_SECONDS, 60 s).
 stage "fuzz build" sh -c "cmake --preset fuzz && cmake --build --preset fuzz -j$jobs --target kova_bridge_fuzzer fake_gateway"

@@ -75,11 +75,19 @@ def no_display(launcher, no_threads, package, version):
                               "run the launcher from the folder it was installed in (a link to "
                               "it there will do), or install it again\n",
              ("a copy", [copied], None)),
-            ([], {}, 101, "", f"{unloaded}/proc/self/exe cannot be read, so the launcher cannot "
-                              "tell the folder it was installed in; run it where /proc is "
-                              "mounted\n",
-             ("no /proc, a module planted", without_proc, working)),
         ]
+        # A sanitizer's runtime reads /proc itself before main, and ends a build of it there: the
+        # refusal is the plain build's to show.
+        with open(launcher, "rb") as f:
+            sanitized = b"__asan_init" in f.read()
+        if sanitized:
+            print("not run without /proc: this launcher is built with AddressSanitizer")
+        else:
+            cases.append(
+                ([], {}, 101, "", f"{unloaded}/proc/self/exe cannot be read, so the launcher "
+                                  "cannot tell the folder it was installed in; run it where "
+                                  "/proc is mounted\n",
+                 ("no /proc, a module planted", without_proc, working)))
         for args, extra, status, out, err, *how in cases:
             started, command, cwd = how[0] if how else ("", [launcher], None)
             name = " ".join([started] * bool(started) + args +
