@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 stages=()
 report() {
   local status=$?
+  # A stage left running beside one that failed goes with the run.
+  local running
+  running=$(jobs -p)
+  [ -z "$running" ] || kill $running 2>/dev/null || true
   echo
   echo "Stages:"
   printf '  %s\n' "${stages[@]}"
@@ -58,8 +62,9 @@ stage cocoa tests/cocoa/run.sh build/dev
 # The C++ tests again, under AddressSanitizer + UndefinedBehaviorSanitizer and then under
 # ThreadSanitizer; and the real window once more, with the launchers built under ASan+UBSan.
 # Only the test programs and the launchers are built. The window tests under ASan mostly wait on
-# one window at a time, so the ThreadSanitizer build and its tests run beside them, the tests in
-# a network namespace of their own, where the gateway's port is theirs alone. GTK and WebKit are
+# one window at a time, so the ThreadSanitizer build and its tests run beside them (and beside the
+# fuzzing after them), the tests in a network namespace of their own, where the gateway's port is
+# theirs alone. GTK and WebKit are
 # not instrumented: their tests stay out of the sanitizers' C++ runs (label "window"), what they
 # leave allocated at exit is not ours to report, and the thread-refusing test library is
 # preloaded ahead of the sanitizer's runtime.
@@ -79,13 +84,15 @@ tsan=$!
 asan_window_status=0
 stage "asan window tests" env ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
   ctest --preset asan -j"$jobs" -L '^window$' || asan_window_status=$?
-tsan_status=0
-wait "$tsan" || tsan_status=$?
-stages+=("tsan build and tests (beside the asan window tests): $((SECONDS - tsan_began)) s")
-cat "$tsan_log"
 [ "$asan_window_status" -eq 0 ] || { echo "the window tests under ASan failed" >&2; exit "$asan_window_status"; }
-[ "$tsan_status" -eq 0 ] || { echo "the ThreadSanitizer tests failed" >&2; exit "$tsan_status"; }
 
-# The bridge and the dispatcher under libFuzzer for a bounded time (KOVA_FUZZ_SECONDS, 60 s).
+# The bridge and the dispatcher under libFuzzer for a bounded time (KOVA_FUZZ_SECONDS, 60 s), in a
+# network namespace of its own, while the ThreadSanitizer stage finishes.
 stage "fuzz build" sh -c "cmake --preset fuzz && cmake --build --preset fuzz -j$jobs --target kova_bridge_fuzzer fake_gateway"
 stage fuzz tests/fuzz/run.sh build/fuzz "${KOVA_FUZZ_SECONDS:-60}"
+
+tsan_status=0
+wait "$tsan" || tsan_status=$?
+stages+=("tsan build and tests (beside the asan window tests and the fuzzing): $((SECONDS - tsan_began)) s")
+cat "$tsan_log"
+[ "$tsan_status" -eq 0 ] || { echo "the ThreadSanitizer tests failed" >&2; exit "$tsan_status"; }
