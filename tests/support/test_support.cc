@@ -90,7 +90,10 @@ void PortFreeTest::TearDown() {
 }
 
 Result<Child> spawn_with_pid(const Command& command, const Environment& env, pid_t wanted) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // On a busy machine other programs start processes too, and one may take the id between the
+  // write and the spawn: tried for a few seconds, not a few times.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < until) {
     {
       std::ofstream last("/proc/sys/kernel/ns_last_pid");
       last << wanted - 1;
@@ -106,16 +109,34 @@ Result<Child> spawn_with_pid(const Command& command, const Environment& env, pid
   return Error{"the process id was taken by others every time"};
 }
 
+namespace {
+constexpr char kInsidePidNamespace[] = "KOVA_TEST_IN_PID_NAMESPACE";
+}  // namespace
+
+bool ran_where_process_ids_can_be_chosen() {
+  if (std::getenv(kInsidePidNamespace)) return false;
+  {
+    // The file is writable by all; the kernel asks for the privilege only at the write, so the
+    // value found there is written back to see.
+    std::fstream last("/proc/sys/kernel/ns_last_pid");
+    std::string value;
+    last >> value;
+    last.seekp(0);
+    last << value;
+    last.flush();
+    if (last) return false;
+  }
+  return ran_in_a_pid_namespace_of_its_own();
+}
+
 bool ran_in_a_pid_namespace_of_its_own() {
-  constexpr char kInside[] = "KOVA_TEST_IN_PID_NAMESPACE";
-  if (std::getenv(kInside)) return false;
+  if (std::getenv(kInsidePidNamespace)) return false;
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   LayeredEnvironment env(system_environment());
-  env.put(kInside, "1");
+  env.put(kInsidePidNamespace, "1");
   // Root of a user namespace of its own, the test may write ns_last_pid of the PID namespace it
-  // makes, once /proc shows that one; and there no other process on the machine takes the id
-  // it chose first.
+  // makes, once /proc shows that one.
   auto child = spawn({"unshare",
                       {"--user", "--map-root-user", "--pid", "--fork", "--mount-proc", self,
                        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}},

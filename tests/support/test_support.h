@@ -86,10 +86,14 @@ class PortFreeTest : public ::testing::Test {
 /// that id next, which takes privileges. An error when that cannot be done.
 Result<Child> spawn_with_pid(const Command& command, const Environment& env, pid_t wanted);
 
-/// Runs the current test again in a user and PID namespace of its own, where it may choose the
-/// id of the next process (ns_last_pid) and no other process on the machine takes that id first,
-/// and fails here if it failed there. Returns true in the first run, which then returns at once;
-/// false in the run inside.
+/// Where this process may not choose the id of the next one (ns_last_pid takes privileges), runs
+/// the current test again in a user and PID namespace of its own, where it may, and fails here
+/// if it failed there. Returns whether it did: the caller then returns at once.
+bool ran_where_process_ids_can_be_chosen();
+
+/// Runs the current test again in a user and PID namespace of its own, where no other process on
+/// the machine can take the id it chose, and fails here if it failed there: for a test that lost
+/// that race. Returns false in the run inside, where the race cannot be lost.
 bool ran_in_a_pid_namespace_of_its_own();
 
 /// Starts the gateway and returns only once something listens on its port (or after 5 s), so
