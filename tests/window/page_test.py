@@ -290,9 +290,7 @@ def reload(launcher, fake_gateway):
             gateway_port_free()
             ready, go = session.path("gateway-ready"), session.path("go")
             starts = os.path.join(session.home, "kova.starts")
-            # The gateway answers once the test says so, within the 45 s start-up wait. It waits
-            # under a command line without "kova gateway run": a Stop elsewhere on this machine
-            # (another test's, through pkill) must not end it in the middle of the test.
+            # The gateway answers once the test says so, within the 45 s start-up wait.
             session.install_tools(f'echo $$ >> "{starts}"\n'
                                   f"exec sh -c 'while [ ! -e \"{go}\" ]; do sleep 0.1; done; "
                                   f"exec \"{fake_gateway}\" --ready-file \"{ready}\"'\n")

@@ -36,9 +36,10 @@ class GatewayControl : public testing::PortFreeTest {
     write_file(dir / "bin/uv", "", 0755);
     // Every tool the launcher might run notes that it ran; none should, unless a test says so.
     write_script(dir / "bin/curl", "echo curl >> \"$HOME/ran\"; exit 1\n");
-    write_script(dir / "bin/pkill", "printf '%s|' \"$@\" >> \"$HOME/pkill.log\"; echo >> \"$HOME/pkill.log\"\n");
+    write_script(dir / "bin/pkill", "echo pkill >> \"$HOME/ran\"\n");
   }
   void TearDown() override {
+    EXPECT_FALSE(file_exists(home("ran"))) << read_file(home("ran"));
     {
       auto lock = state.lock();
       if (lock.slot() && lock.slot()->pid() != kNoProcess) {
@@ -206,7 +207,6 @@ TEST_F(GatewayControl, AlreadyOnlineStartsNothing) {
     EXPECT_EQ(case_state.lock().slot().has_value(), c.recorded);
     write_file(dir / "bin/uv", "", 0755);
   }
-  EXPECT_FALSE(file_exists(home("ran")));
   EXPECT_TRUE(clock.sleeps.empty());
 }
 
@@ -238,6 +238,8 @@ TEST_F(GatewayControl, FailuresBeforeTheWait) {
     EXPECT_EQ(result.error(), c.error);
     EXPECT_EQ(case_state.lock().slot().has_value(), c.slot_kept);
   }
+  EXPECT_EQ(read_file(home("ran")), "curl\n") << "the installer's download, once";
+  std::filesystem::remove(home("ran"));
 }
 
 TEST_F(GatewayControl, PoisonedAfterTheStartReleasesTheNewProcess) {
@@ -295,7 +297,6 @@ TEST_F(GatewayControl, StopEndsAndReapsTheRecordedChild) {
             R"({"online":false,"managed":false,"kovaInstalled":true,"uvInstalled":true,"message":"Offline"})");
   EXPECT_FALSE(process_exists(pid)) << "ended and reaped, no zombie left";
   EXPECT_FALSE(recorded_pid());
-  EXPECT_FALSE(file_exists(home("pkill.log")));
   ASSERT_FALSE(paced.sleeps.empty());
   EXPECT_EQ(paced.sleeps.back(), milliseconds(300));
   EXPECT_LT(paced.now() - start, kStopGrace) << "a gateway that ends at once costs no grace";

@@ -68,7 +68,6 @@ TEST_F(GetStatus, MessageTable) {
 // the slot empty.
 TEST_F(GetStatus, RecordedChildThatEndedIsCollected) {
   testing::write_file(dir / "bin/uv", "", 0755);
-  testing::write_script(dir / "bin/pkill", "echo ran >> \"$HOME/pkill.log\"\n");
   testing::write_fake_kova(dir / "bin/kova", {"--exit-after-ms", "300"});
   testing::PacedClock clock;
   auto started = start_gateway(state, env, clock);
@@ -92,7 +91,6 @@ TEST_F(GetStatus, RecordedChildThatEndedIsCollected) {
   auto stopped = stop_gateway(state, env, clock);
   ASSERT_TRUE(stopped.ok()) << stopped.error();
   EXPECT_EQ(stopped->message, "Offline");
-  EXPECT_FALSE(testing::file_exists(dir / "home/pkill.log")) << "nothing to end";
 }
 
 TEST_F(GetStatus, RecordedChildStillRunningStaysManaged) {

@@ -347,7 +347,7 @@ TEST_F(Processes, AHeldProcessIsNeverMistakenForTheNextOneWithItsId) {
   }
 }
 
-// With PATH unset a bare name is looked up where execvp would look, so pkill and sh are found.
+// With PATH unset a bare name is looked up where execvp would look, so sh is found.
 TEST_F(Processes, RunsByNameWithoutPath) {
   env.unset("PATH");
   auto status = run({"sh", {"-c", "exit 7"}}, env);
