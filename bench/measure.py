@@ -4,8 +4,10 @@ the launcher's own page, as WebKit leaves it and with the web-process sandbox on
 runs; the trivial floor of earlier figures (a blank page, sandboxed, WebKit's defaults) runs
 beside them, to show what the page itself costs.
 
-Run under a display (xvfb-run -a works):
-    xvfb-run -a python3 bench/measure.py --build build/bench [--runs 31] [--idle-seconds 60]
+Run under a display that does not reset when its last client leaves, which happens between
+any two programs here:
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" python3 bench/measure.py --build build/bench \
+        [--runs 31] [--idle-seconds 60]
 
 All of it on one private session bus, as on a desktop (no services are started on it).
 
@@ -113,7 +115,8 @@ class PaintWatch:
         self.proc = subprocess.Popen([helper, "--timeout-ms", "20000"], env=env,
                                      stdout=subprocess.PIPE, text=True)
         if self.proc.stdout.readline().strip() != "ready":
-            sys.exit(f"{helper} did not start (is there a display?)")
+            sys.exit(f"{helper} did not start (is there a display? an X server without -noreset "
+                     "may be resetting as its last client left)")
 
     def painted_ns(self, timeout):
         """When the page's first frame showed; None if it did not show by then."""
