@@ -25,6 +25,7 @@ status  get_status down/up and a bare loopback GET (Google Benchmark)
 size    the stripped executable (the launcher's with its window module)
 """
 import argparse
+import atexit
 import json
 import os
 import shutil
@@ -132,6 +133,7 @@ class PaintWatch:
 def one_run(program, args, fake, env, settle, idle_seconds, paint_helper=None):
     with tempfile.TemporaryDirectory() as folder:
         gateway = Gateway(fake, folder)
+        watch = proc = None
         try:
             watch = PaintWatch(paint_helper, env) if paint_helper else None
             start = time.monotonic_ns()
@@ -139,7 +141,6 @@ def one_run(program, args, fake, env, settle, idle_seconds, paint_helper=None):
                                     stderr=subprocess.DEVNULL)
             first = gateway.first_request_ns(30)
             if first is None:
-                proc.kill()
                 sys.exit(f"{program}: no request reached the gateway within 30 s")
             time.sleep(settle)
             tree = descendants(proc.pid)
@@ -156,17 +157,26 @@ def one_run(program, args, fake, env, settle, idle_seconds, paint_helper=None):
                 time.sleep(idle_seconds)
                 used = cpu_ticks(descendants(proc.pid)) - before
                 result["idle_cpu_pct"] = 100 * used / os.sysconf("SC_CLK_TCK") / idle_seconds
-            tree = descendants(proc.pid)
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-            wait_gone(tree)
             return result
         finally:
+            # Also when the run gives up: nothing of it may slow the next, or outlive the script.
+            if proc:
+                end_tree(proc)
+            if watch and watch.proc.poll() is None:
+                watch.proc.kill()
+                watch.proc.wait()
             gateway.stop()
+
+
+def end_tree(proc):
+    tree = descendants(proc.pid)
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    wait_gone(tree)
 
 
 def wait_gone(pids, timeout=5):
@@ -274,6 +284,7 @@ def main():
     fake = os.path.join(options.build, "tests", "fake_gateway")
 
     home = tempfile.mkdtemp(prefix="kova-bench-home-")
+    atexit.register(shutil.rmtree, home, ignore_errors=True)
     env = {k: v for k, v in os.environ.items() if k in ("DISPLAY", "XAUTHORITY", "LANG",
                                                          "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS")}
     env.update({"HOME": home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": home})
@@ -289,20 +300,21 @@ def main():
                 "trivial": (floor, ["--sandbox", "--trivial"], False)}
     results = {name: [] for name in programs}
     names = list(programs)
-    for run in range(options.runs):
-        idle = options.idle_seconds if run == 0 else 0
-        # Each program takes each place in the round in turn: none always starts first, on the
-        # first round's cold caches, or right after the same neighbour.
-        for name in names[run % len(names):] + names[:run % len(names)]:
-            program, args, page = programs[name]
-            results[name].append(one_run(program, args, fake, env, options.settle, idle,
-                                         paint_helper if page else None))
-    bus.kill()
-    bus.wait()
-    del env["DBUS_SESSION_BUS_ADDRESS"]
+    try:
+        for run in range(options.runs):
+            idle = options.idle_seconds if run == 0 else 0
+            # Each program takes each place in the round in turn: none always starts first, on
+            # the first round's cold caches, or right after the same neighbour.
+            for name in names[run % len(names):] + names[:run % len(names)]:
+                program, args, page = programs[name]
+                results[name].append(one_run(program, args, fake, env, options.settle, idle,
+                                             paint_helper if page else None))
+        del env["DBUS_SESSION_BUS_ADDRESS"]
+    finally:
+        bus.kill()
+        bus.wait()
     later = later_starts(launcher, bare, fake, env, options.pairs)
     version = version_answers(launcher, bare, env, options.pairs)
-    shutil.rmtree(home, ignore_errors=True)
 
     def median(name, key):
         values = [r[key] for r in results[name] if key in r]
