@@ -8,6 +8,7 @@
 #include "runtime/gateway/gateway_finder.h"
 #include "runtime/gateway/gateway_port.h"
 #include "runtime/gateway/health_probe.h"
+#include "runtime/install/deadline_run.h"
 #include "runtime/install/installation.h"
 #include "runtime/process/process_ending.h"
 
@@ -75,11 +76,10 @@ Result<LauncherStatus> start_gateway(GatewayState& state, const Environment& env
   if (!port) return Error{port.error()};
   if (*port == PortState::kGatewayOnline) return already_online(state, env);
 
-  Command command{*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}};
-  command.in = command.out = command.err = Stream::kNull;
   // A group of its own: Ctrl-C in the launcher's terminal leaves it running, and Stop reaches the
   // workers a Python server forks as well as the process we started.
-  command.own_process_group = true;
+  const Command command = quiet_in_own_group(
+      {*kova, {components::kGatewayArgs.begin(), components::kGatewayArgs.end()}});
   auto child = spawner(command, env);
   if (!child) return Error{"Could not start Kova gateway: " + child.error()};
 

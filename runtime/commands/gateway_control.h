@@ -34,8 +34,8 @@ Result<LauncherStatus> start_gateway(GatewayState& state,
                                      const PortListenerLookup& port_listeners = port_listener_pids,
                                      const ProbeSchedule& schedule = {});
 
-/// Ends the recorded child and its group with end_child_group_and_collect, counted among the endings in
-/// flight; or, with none recorded and a gateway answering, the Kova gateways that hold the port
+/// Ends the recorded child and its group with end_child_group_and_collect, counted among the
+/// endings in flight; or, with none recorded and a gateway answering, the Kova gateways that hold the port
 /// (end_outside_gateways: SIGTERM, the grace, never SIGKILL), and nothing else. Then pauses
 /// 300 ms and reports, its online flag and its message from one probe. Holds the lock for its
 /// whole run, after the endings under way have finished; fails only on a poisoned lock.

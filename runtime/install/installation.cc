@@ -84,9 +84,9 @@ Result<std::string> make_private_temp_file(const Environment& env, std::string_v
 Command uv_installer_command(const InstallerSource& source, const std::string& download_file) {
   return quiet_in_own_group({"sh",
                              {"-c", std::string(kInstallerScript), "sh", source.url, source.sha256,
-                 std::to_string(source.connect_timeout.count()),
-                 std::to_string(source.low_speed_bytes),
-                 std::to_string(source.low_speed_time.count()), download_file}});
+                              std::to_string(source.connect_timeout.count()),
+                              std::to_string(source.low_speed_bytes),
+                              std::to_string(source.low_speed_time.count()), download_file}});
 }
 
 Result<void> install_uv(const Environment& env, const InstallerSource& source, Clock& clock) {

@@ -33,15 +33,15 @@ inline constexpr std::chrono::minutes kUvInstallerDeadline{15};
 /// uv's own read timeouts are the first guard, this is the backstop.
 inline constexpr std::chrono::minutes kUvToolInstallDeadline{20};
 
-/// The one `sh -c` run that downloads the uv installer over HTTPS into `download_file` (private, made
-/// and removed by the caller) and runs it only after the download (and the checksum, if any)
+/// The one `sh -c` run that downloads the uv installer over HTTPS into `download_file` (private,
+/// made and removed by the caller) and runs it only after the download (and the checksum, if any)
 /// succeeded. The address, checksum, download limits and file travel as positional parameters, so
 /// none can change the script.
 Command uv_installer_command(const InstallerSource& source, const std::string& download_file);
 
 /// Makes uv available: nothing is run when uv_bin finds it; otherwise the installer runs, in a
-/// process group of its own that is ended (end_child_group_and_collect) once kUvInstallerDeadline has passed on
-/// `clock`, and uv must be found afterwards. Its download goes to a file made in TMPDIR (else /tmp)
+/// process group of its own that is ended once kUvInstallerDeadline has passed on `clock`
+/// (run_with_deadline), and uv must be found afterwards. Its download goes to a file made in TMPDIR (else /tmp)
 /// and removed whatever happens (this user's older ones there that outlived their launcher go
 /// first); the run is an install in flight (InstallInFlight) while it lasts. Fails with the
 /// sentence for the user.

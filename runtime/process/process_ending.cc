@@ -49,8 +49,7 @@ class HeldGroup : public EndingTarget {
 
 }  // namespace
 
-bool end_politely(EndingTarget& target, Clock& clock, milliseconds grace,
-                                milliseconds kill_wait) {
+bool end_politely(EndingTarget& target, Clock& clock, milliseconds grace, milliseconds kill_wait) {
   auto gone = [&target] { return target.gone(); };
   target.send(SIGTERM);
   target.send(SIGCONT);
@@ -65,7 +64,8 @@ bool end_politely(EndingTarget& target, Clock& clock, milliseconds grace,
 // Collected, with its last helper gone a moment later, the id would be free, and a SIGKILL still
 // meant for the group could reach a stranger that made itself a group of that id. So the zombie
 // leader stands guard until the group is empty, and only then does its owner collect it.
-bool end_child_group_and_wait(Child& child, Clock& clock, milliseconds grace, milliseconds kill_wait) {
+bool end_child_group_and_wait(Child& child, Clock& clock, milliseconds grace,
+                              milliseconds kill_wait) {
   OwnChild target(child);
   (void)end_politely(target, clock, grace, kill_wait);
   auto ended = child.has_ended();
@@ -75,7 +75,8 @@ bool end_child_group_and_wait(Child& child, Clock& clock, milliseconds grace, mi
   return true;
 }
 
-std::optional<ExitStatus> end_child_group_and_collect(Child& child, Clock& clock, milliseconds grace) {
+std::optional<ExitStatus> end_child_group_and_collect(Child& child, Clock& clock,
+                                                      milliseconds grace) {
   if (!end_child_group_and_wait(child, clock, grace)) return std::nullopt;
   auto status = child.try_wait();
   if (!status.ok() || !status.value()) return std::nullopt;

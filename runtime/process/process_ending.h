@@ -39,20 +39,21 @@ inline constexpr std::chrono::milliseconds kEndPollInterval{50};
 /// SIGKILL after the grace, and up to `kill_wait` more. Signals and waits, never collects.
 /// Returns whether the target has gone.
 bool end_politely(EndingTarget& target, Clock& clock,
-                                std::chrono::milliseconds grace = kStopGrace,
-                                std::chrono::milliseconds kill_wait = kKillWait);
+                  std::chrono::milliseconds grace = kStopGrace,
+                  std::chrono::milliseconds kill_wait = kKillWait);
 
 /// The polite ending for a child of ours and everything in its group, then SIGKILL to whatever the
 /// group still holds. Returns whether the child itself has ended; its status stays for its owner
 /// to collect.
-bool end_child_group_and_wait(Child& child, Clock& clock, std::chrono::milliseconds grace = kStopGrace,
-                        std::chrono::milliseconds kill_wait = kKillWait);
+bool end_child_group_and_wait(Child& child, Clock& clock,
+                              std::chrono::milliseconds grace = kStopGrace,
+                              std::chrono::milliseconds kill_wait = kKillWait);
 
-/// end_child_group_and_wait, then collects the child. Returns its status once collected; nothing when
-/// it still has not ended (or cannot be polled): the caller then releases the handle. Never waits
+/// end_child_group_and_wait, then collects the child. Returns its status once collected; nothing
+/// when it still has not ended (or cannot be polled): the caller then releases the handle. Never waits
 /// without a bound.
 std::optional<ExitStatus> end_child_group_and_collect(Child& child, Clock& clock,
-                                                std::chrono::milliseconds grace = kStopGrace);
+                                                      std::chrono::milliseconds grace = kStopGrace);
 
 /// The polite ending for a group of ours whose leader another thread owns and collects, so that
 /// it is held here rather than made a second Child: SIGTERM and SIGCONT, the grace, then SIGKILL,
